@@ -1,0 +1,14 @@
+// The module-wide values that every export shares. One set per process,
+// static storage, alive from load to unload; not guarded: the host calls one
+// export at a time.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+enum : int { SettingsPathUnits = 1024 };
+
+extern HINSTANCE ModuleInstance;
+extern wchar_t SettingsPath[SettingsPathUnits];  // empty until built
+extern int32_t ComPort;                          // n of COMn; -1: not configured
+extern uint16_t StoredVolume;                    // the only record of the level

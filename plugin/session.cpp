@@ -1,0 +1,41 @@
+// Opening and closing the receiver.
+#include "velmaro_fm.h"
+
+#include "module_state.h"
+#include "settings.h"
+
+namespace {
+const wchar_t MissingPortCaption[] = L"Velmaro FM";
+const wchar_t MissingPortText[] =
+    L"COM port not defined in plugins.ini!\r\n"
+    L"Can't initialize device.\r\n"
+    L"Please open the configuration dialog and set up the\r\n"
+    L"COM Port then restart Zelvane.";
+const int32_t NotConfigured = -1;
+const int32_t BaudRate = 38400;
+const int32_t InitOptions = 0x1F00;
+const DWORD SilenceBeforeCloseMs = 150;
+}
+
+int32_t VELMARO_API HWInit(void)
+{
+    BuildSettingsPath();
+    ReadSettings();
+    if (ComPort == NotConfigured) {
+        MessageBoxW(nullptr, MissingPortText, MissingPortCaption, MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+    if (GpsTmc_InitV4(0, ComPort, BaudRate, InitOptions) != 0)
+        return 0;
+    // The stored level is applied by the caller (SetMute(0) or SetVolume).
+    return 1;
+}
+
+int32_t VELMARO_API HWDeInit(void)
+{
+    // Closing without silencing first would let the module click.
+    SetMute(1);
+    Sleep(SilenceBeforeCloseMs);
+    GpsTmc_Uninit();
+    return 1;
+}

@@ -1,0 +1,47 @@
+#include "settings.h"
+
+#include "module_state.h"
+
+namespace {
+const wchar_t Section[] = L"VelmaroFM";
+const wchar_t ComPortKey[] = L"COMPort";
+const wchar_t VolumeKey[] = L"Volume";
+const wchar_t FileBelowCurrentDirectory[] = L"\\Plugins\\plugins.ini";
+const int ComPortDefault = -1;
+const int VolumeDefault = 14;
+}
+
+void BuildSettingsPath()
+{
+    SettingsPath[0] = L'\0';
+
+    wchar_t directory[SettingsPathUnits];
+    // Returns the length without the terminator when it fits, else the size needed.
+    DWORD length = GetCurrentDirectoryW(SettingsPathUnits, directory);
+    const DWORD suffixLength = sizeof FileBelowCurrentDirectory / sizeof(wchar_t) - 1;
+    if (length == 0 || length + suffixLength >= SettingsPathUnits)
+        return;
+    wsprintfW(SettingsPath, L"%s%s", directory, FileBelowCurrentDirectory);
+}
+
+void ReadSettings()
+{
+    if (SettingsPath[0] == L'\0') {
+        ComPort = ComPortDefault;
+        StoredVolume = VolumeDefault;
+        return;
+    }
+    ComPort = static_cast<int32_t>(GetPrivateProfileIntW(Section, ComPortKey, ComPortDefault, SettingsPath));
+    StoredVolume = static_cast<uint16_t>(GetPrivateProfileIntW(Section, VolumeKey, VolumeDefault, SettingsPath));
+}
+
+void WriteSettings()
+{
+    if (SettingsPath[0] == L'\0')
+        return;
+    wchar_t text[16];
+    wsprintfW(text, L"%d", ComPort);
+    WritePrivateProfileStringW(Section, ComPortKey, text, SettingsPath);
+    wsprintfW(text, L"%u", static_cast<unsigned>(StoredVolume));
+    WritePrivateProfileStringW(Section, VolumeKey, text, SettingsPath);
+}
