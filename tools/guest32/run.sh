@@ -1,0 +1,117 @@
+#!/bin/bash
+# Boots the 32-bit guest once and runs every job in it under 32-bit Wine.
+# Usage: run.sh --out DIR [--image DIR] [--timeout SECONDS] JOBFILE...
+# A job file has lines key=value:
+#   name=NAME          (letters, digits, _ . -)
+#   folder=DIR         copied whole into the guest, sub-folders kept
+#   program=PATH       the .exe, relative to folder (or absolute inside it)
+#   arg=VALUE          one per argument, in order (optional)
+#   timeout=SECONDS    for this program in the guest (default 300)
+# Results: DIR/NAME/output, DIR/NAME/exitcode, DIR/NAME/seconds; DIR/console.log.
+# Exit: 0 the session ran (programs' own codes are in the results),
+#       77 Debian's mirror unreachable (no image), 1 anything else.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+
+out= image= limit=900
+while [ $# -gt 0 ]; do
+    case $1 in
+        --out) out=$2; shift 2 ;;
+        --image) image=$2; shift 2 ;;
+        --timeout) limit=$2; shift 2 ;;
+        --) shift; break ;;
+        -*) die "unknown option $1" ;;
+        *) break ;;
+    esac
+done
+[ -n "$out" ] || die "usage: run.sh --out DIR [--image DIR] [--timeout SECONDS] JOBFILE..."
+[ $# -gt 0 ] || die "no job files given"
+image=${image:-$(dirname "$out")/image}
+
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+find "$out" -mindepth 1 -maxdepth 1 -exec rm -rf {} +
+echo "preparing" >"$out/status"
+
+# Without an image nothing can run; a mirror outage is a skip, with its reason kept.
+code=0
+"$here/build-image.sh" "$image" 2>&1 | tee "$out/image.log" >&2 || code=${PIPESTATUS[0]}
+if [ "$code" -eq "$SKIP" ]; then
+    grep '^guest32: skipped:' "$out/image.log" | tail -n1 >"$out/status"
+    exit "$SKIP"
+fi
+[ "$code" -eq 0 ] || { echo "failed: guest image could not be built" >"$out/status"; exit 1; }
+
+share="$out/share"
+rm -rf "$share"
+mkdir -p "$share/jobs" "$share/results"
+install -m 755 "$here/session.sh" "$share/session.sh"
+
+for jobfile in "$@"; do
+    [ -f "$jobfile" ] || die "job file $jobfile not found"
+    name= folder= program= jtimeout=300 args=()
+    while IFS= read -r line || [ -n "$line" ]; do
+        case $line in
+            name=*) name=${line#name=} ;;
+            folder=*) folder=${line#folder=} ;;
+            program=*) program=${line#program=} ;;
+            arg=*) args+=("${line#arg=}") ;;
+            timeout=*) jtimeout=${line#timeout=} ;;
+            ''|'#'*) ;;
+            *) die "$jobfile: unknown line '$line'" ;;
+        esac
+    done <"$jobfile"
+    [[ $name =~ ^[A-Za-z0-9_.-]+$ ]] || die "$jobfile: bad or missing name '$name'"
+    [ -d "$folder" ] || die "$jobfile: folder '$folder' not found"
+    folder=$(cd "$folder" && pwd)
+    program=${program#"$folder"/}
+    [ -f "$folder/$program" ] || die "$jobfile: program '$folder/$program' not found"
+    [ ! -e "$share/jobs/$name" ] || die "two jobs named $name"
+    mkdir -p "$share/jobs/$name"
+    cp -rL "$folder" "$share/jobs/$name/files"
+    echo "$program" >"$share/jobs/$name/program"
+    echo "$jtimeout" >"$share/jobs/$name/timeout"
+    [ ${#args[@]} -eq 0 ] || printf '%s\n' "${args[@]}" >"$share/jobs/$name/args"
+done
+
+# No KVM here; -cpu max would enable SMAP, on which 32-bit Wine crashes the guest kernel.
+say "booting the guest (session limit ${limit} s; console: $out/console.log)"
+echo "running" >"$out/status"
+start=$SECONDS
+qcode=0
+timeout -k 10 "$limit" qemu-system-i386 -accel tcg -cpu qemu32 -m 2048 \
+    -nodefaults -display none -no-reboot -monitor none \
+    -serial "file:$out/console.log" \
+    -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
+    -append "root=/dev/vda ro console=ttyS0 init=/sbin/guest32-init panic=1 quiet" \
+    -drive "file=$image/root.img,if=virtio,format=raw,snapshot=on" \
+    -virtfs "local,path=$share,mount_tag=share,security_model=none,id=share" \
+    -net none </dev/null || qcode=$?
+elapsed=$((SECONDS - start))
+
+fail() {
+    echo "failed: $*" >"$out/status"
+    say "error: $*"
+    say "last lines of the guest console:"
+    tail -n 25 "$out/console.log" | sed 's/^/    /' >&2
+    exit 1
+}
+if [ ! -f "$share/started" ]; then
+    fail "guest did not boot (qemu exit $qcode after $elapsed s)"
+elif [ "$qcode" -eq 124 ] || [ "$qcode" -eq 137 ]; then
+    fail "guest session timed out after $limit s"
+elif [ -f "$share/failed" ]; then
+    fail "in the guest: $(cat "$share/failed")"
+elif [ ! -f "$share/finished" ]; then
+    fail "guest stopped before running every program (qemu exit $qcode after $elapsed s)"
+fi
+
+for job in "$share"/jobs/*/; do
+    name=$(basename "$job")
+    cp -r "$share/results/$name" "$out/$name"
+    say "$name: exit code $(cat "$out/$name/exitcode") in $(cat "$out/$name/seconds") s"
+done
+rm -rf "$share"
+echo "ok: session ran in $elapsed s" >"$out/status"
+say "guest session done in $elapsed s"
