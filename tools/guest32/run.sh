@@ -80,7 +80,7 @@ say "booting the guest (session limit ${limit} s; console: $out/console.log)"
 echo "running" >"$out/status"
 start=$SECONDS
 qcode=0
-timeout -k 10 "$limit" qemu-system-i386 -accel tcg -cpu qemu32 -m 2048 \
+timeout -k 10 "$limit" qemu-system-i386 -accel tcg -cpu qemu32 -smp "${GUEST32_CPUS:-1}" -m 2048 \
     -nodefaults -display none -no-reboot -monitor none \
     -serial "file:$out/console.log" \
     -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
@@ -97,9 +97,11 @@ fail() {
     tail -n 25 "$out/console.log" | sed 's/^/    /' >&2
     exit 1
 }
+timed_out=; [ "$qcode" -eq 124 ] || [ "$qcode" -eq 137 ] && timed_out=1
 if [ ! -f "$share/started" ]; then
+    [ -n "$timed_out" ] && fail "guest did not boot within $limit s"
     fail "guest did not boot (qemu exit $qcode after $elapsed s)"
-elif [ "$qcode" -eq 124 ] || [ "$qcode" -eq 137 ]; then
+elif [ -n "$timed_out" ]; then
     fail "guest session timed out after $limit s"
 elif [ -f "$share/failed" ]; then
     fail "in the guest: $(cat "$share/failed")"

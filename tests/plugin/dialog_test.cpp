@@ -1,0 +1,193 @@
+// The configuration dialog, driven for real through Wine's dialog manager.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "plugin_test.h"
+#include "windows_ui.h"
+
+namespace {
+
+const wchar_t DialogCaption[] = L"Velmaro FM Configuration";
+enum { PortEdit = 1002, PortArrows = 1003, VolumeEdit = 1004, VolumeArrows = 1005 };
+
+enum class Ending { Ok, Cancel, CloseBox };
+
+struct SeenDialog {
+    std::wstring port, volume;
+    bool portFocused = false;
+    bool topmost = false;
+    bool arrowsBuddied = false;
+};
+
+std::wstring Setting(const ScratchFolder &folder, const wchar_t *section, const wchar_t *key)
+{
+    wchar_t value[64];
+    GetPrivateProfileStringW(section, key, L"<missing>", value, 64, folder.SettingsFile().c_str());
+    return value;
+}
+
+class Dialog : public PluginTest {
+protected:
+    // Runs ConfigurationDialog; a watcher reads the fields, types the given
+    // texts (nullptr: leaves the field) and ends the dialog as asked.
+    SeenDialog Run(Ending ending, const wchar_t *port = nullptr, const wchar_t *volume = nullptr)
+    {
+        SeenDialog seen;
+        WindowWatcher watcher(DialogCaption, DialogClass, [&](HWND dialog) {
+            seen.port = ControlText(dialog, PortEdit);
+            seen.volume = ControlText(dialog, VolumeEdit);
+            seen.portFocused = FocusedWindowOf(dialog) == GetDlgItem(dialog, PortEdit);
+            seen.topmost = (GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+            seen.arrowsBuddied =
+                reinterpret_cast<HWND>(SendDlgItemMessageW(dialog, PortArrows, UDM_GETBUDDY, 0, 0)) ==
+                    GetDlgItem(dialog, PortEdit) &&
+                reinterpret_cast<HWND>(SendDlgItemMessageW(dialog, VolumeArrows, UDM_GETBUDDY, 0, 0)) ==
+                    GetDlgItem(dialog, VolumeEdit);
+            if (port != nullptr)
+                SetControlText(dialog, PortEdit, port);
+            if (volume != nullptr)
+                SetControlText(dialog, VolumeEdit, volume);
+            if (ending == Ending::Ok)
+                PressButton(dialog, IDOK);
+            else if (ending == Ending::Cancel)
+                PressButton(dialog, IDCANCEL);
+            else
+                SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        });
+        plugin->ConfigurationDialog();
+        shown = watcher.Finish();
+        return seen;
+    }
+
+    bool shown = false;
+};
+
+TEST_P(Dialog, ShowsThePortAndLevelWithFocusOnThePort)
+{
+    OpenWithSettings(3, 12);
+    const SeenDialog seen = Run(Ending::Cancel);
+    ASSERT_TRUE(shown) << "no dialog captioned \"Velmaro FM Configuration\"";
+    EXPECT_EQ(seen.port, L"3");
+    EXPECT_EQ(seen.volume, L"12");
+    EXPECT_TRUE(seen.portFocused);
+    EXPECT_TRUE(seen.topmost);
+    EXPECT_TRUE(seen.arrowsBuddied);
+    // The dialog only changes the module state and the file: no receiver call.
+    EXPECT_EQ(Calls(), ::Calls{});
+}
+
+TEST_P(Dialog, OkStoresBothAndWritesThemLeavingOtherSectionsAlone)
+{
+    folder.WriteSettings("[Before]\r\nVolume=1\r\n[VelmaroFM]\r\nCOMPort=3\r\nVolume=12\r\n[After]\r\nCOMPort=2\r\n");
+    ASSERT_EQ(1, plugin->HWInit());
+    Run(Ending::Ok, L"4", L"9");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(9u, plugin->GetVolume());
+    EXPECT_EQ(Setting(folder, L"VelmaroFM", L"COMPort"), L"4");
+    EXPECT_EQ(Setting(folder, L"VelmaroFM", L"Volume"), L"9");
+    EXPECT_EQ(Setting(folder, L"Before", L"Volume"), L"1");
+    EXPECT_EQ(Setting(folder, L"After", L"COMPort"), L"2");
+    EXPECT_EQ(0u, folder.ReadSettings().find("[Before]\r\nVolume=1\r\n")) << folder.ReadSettings();
+
+    // The new port is in the module state and takes effect at the next open.
+    EXPECT_EQ(Run(Ending::Cancel).port, L"4");
+    receiver_double::Reset();
+    ASSERT_EQ(1, plugin->HWInit());
+    EXPECT_EQ(Calls(), (::Calls{"InitV4(0, 4, 38400, 7936)"}));
+}
+
+TEST_P(Dialog, OkDoesNotSendTheNewLevel)
+{
+    OpenWithSettings(3, 12);
+    Run(Ending::Ok, nullptr, L"5");
+    EXPECT_EQ(Calls(), ::Calls{});
+    plugin->SetMute(0);
+    EXPECT_EQ(Calls(), (::Calls{"SetParam(2, 5)"}));
+}
+
+TEST_P(Dialog, PortZeroOrEmptyWritesNothing)
+{
+    for (const wchar_t *port : {L"0", L"", L"abc"}) {
+        const std::string before = "[VelmaroFM]\r\nCOMPort=3\r\nVolume=12\r\n";
+        folder.WriteSettings(before);
+        ASSERT_EQ(1, plugin->HWInit());
+        Run(Ending::Ok, port, L"6");
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(before, folder.ReadSettings()) << "port field \"" << std::string(port, port + wcslen(port)) << "\"";
+        EXPECT_EQ(6u, plugin->GetVolume());
+        EXPECT_EQ(Run(Ending::Cancel).port, L"0");
+    }
+}
+
+TEST_P(Dialog, FieldsAreConvertedAsTheyAreTyped)
+{
+    const struct {
+        const wchar_t *port, *volume;
+        const wchar_t *writtenPort, *writtenVolume;
+        unsigned level;
+    } cases[] = {
+        {L"-3", L"70000", L"-3", L"4464", 4464},
+        {L"12abc", L"+7x", L"12", L"7", 7},
+        {L" 5", L"-1", L"5", L"65535", 65535},
+        {L"4294967299", L"65551", L"3", L"15", 15},
+        {L"9999999999999999999", L"20", L"-1981284353", L"20", 20},
+    };
+    for (const auto &c : cases) {
+        OpenWithSettings(3, 12);
+        Run(Ending::Ok, c.port, c.volume);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(Setting(folder, L"VelmaroFM", L"COMPort"), c.writtenPort);
+        EXPECT_EQ(Setting(folder, L"VelmaroFM", L"Volume"), c.writtenVolume);
+        EXPECT_EQ(c.level, plugin->GetVolume());
+    }
+}
+
+TEST_P(Dialog, CancelAndCloseBoxChangeNothingButWriteTheCurrentValues)
+{
+    for (Ending ending : {Ending::Cancel, Ending::CloseBox}) {
+        folder.WriteSettings("[VelmaroFM]\r\nCOMPort=3\r\n");
+        ASSERT_EQ(1, plugin->HWInit());
+        Run(ending, L"8", L"2");
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(14u, plugin->GetVolume());
+        EXPECT_EQ(Setting(folder, L"VelmaroFM", L"COMPort"), L"3");
+        EXPECT_EQ(Setting(folder, L"VelmaroFM", L"Volume"), L"14");
+        EXPECT_EQ(Run(Ending::Cancel).port, L"3");
+    }
+}
+
+TEST_P(Dialog, UnconfiguredPortShowsMinusOneAndIsWrittenBackAsSuch)
+{
+    {
+        WindowWatcher warning(L"Velmaro FM", DialogClass, [](HWND box) { PressButton(box, IDOK); });
+        ASSERT_EQ(0, plugin->HWInit());
+    }
+    const SeenDialog seen = Run(Ending::Cancel);
+    EXPECT_EQ(seen.port, L"-1");
+    EXPECT_EQ(seen.volume, L"14");
+    EXPECT_EQ(Setting(folder, L"VelmaroFM", L"COMPort"), L"-1");
+    EXPECT_EQ(Setting(folder, L"VelmaroFM", L"Volume"), L"14");
+
+    // And the next open treats it as not configured again.
+    WindowWatcher warning(L"Velmaro FM", DialogClass, [](HWND box) { PressButton(box, IDOK); });
+    EXPECT_EQ(0, plugin->HWInit());
+    EXPECT_TRUE(warning.Finish());
+}
+
+TEST_P(Dialog, BeforeAnyInitWritesBelowTheCurrentDirectory)
+{
+    const SeenDialog seen = Run(Ending::Cancel);
+    EXPECT_EQ(seen.port, L"0");
+    EXPECT_EQ(seen.volume, L"10");
+    EXPECT_FALSE(folder.SettingsFileExists()) << "port 0 must write nothing";
+
+    Run(Ending::Ok, L"5", L"3");
+    EXPECT_EQ(Setting(folder, L"VelmaroFM", L"COMPort"), L"5");
+    EXPECT_EQ(Setting(folder, L"VelmaroFM", L"Volume"), L"3");
+}
+
+PLUGIN_TEST_SUITE(Dialog);
+
+}  // namespace

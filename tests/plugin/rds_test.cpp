@@ -1,0 +1,120 @@
+// Signal and RDS: each query goes straight to the receiver with the caller's
+// own pointers, and the receiver's answer comes back unchanged.
+#include <cwchar>
+#include <string>
+
+#include "plugin_test.h"
+
+namespace {
+
+long long Address(const void *pointer) { return static_cast<long long>(reinterpret_cast<uintptr_t>(pointer)); }
+
+class Rds : public PluginTest {};
+
+TEST_P(Rds, SignalIsTheLow16BitsOfTheHealthFigure)
+{
+    const struct {
+        int health;
+        uint32_t signal;
+    } cases[] = {{0, 0}, {57, 57}, {0xFFFF, 0xFFFF}, {0x51234, 0x1234}, {0x10000, 0}, {-1, 0xFFFF}};
+    for (const auto &c : cases) {
+        receiver_double::Reset();
+        receiver_double::SetNumber("RdsHealth", c.health);
+        EXPECT_EQ(c.signal, plugin->GetSignal()) << std::hex << c.health;
+        EXPECT_EQ(Calls(), (::Calls{"GetRdsHealth()"}));
+    }
+}
+
+TEST_P(Rds, StationPassesBothPointersInOrderAndTheResultUnchanged)
+{
+    for (int result : {1, 0, -1, 0x100, 0x7FFFFFFF}) {
+        receiver_double::Reset();
+        receiver_double::SetNumber("StationResult", result);
+        receiver_double::SetNumber("StationValue", 0xD3C2);
+        receiver_double::SetText("StationName", L"VELMARO ");
+        int32_t value = 0;
+        wchar_t name[256];
+        std::wmemset(name, L'#', 256);
+        EXPECT_EQ(result, plugin->GetRdsStation(&value, name));
+        const std::vector<RecordedCall> calls = receiver_double::Calls();
+        ASSERT_EQ(1u, calls.size());
+        EXPECT_EQ(calls[0].function, "GetRdsStation");
+        EXPECT_EQ(calls[0].arguments, (std::vector<long long>{Address(&value), Address(name)}));
+        EXPECT_STREQ(L"VELMARO ", name);
+        EXPECT_EQ(0xD3C2, value);
+    }
+}
+
+TEST_P(Rds, ZeroResultLeavesTheBufferAsTheReceiverLeftIt)
+{
+    receiver_double::SetNumber("StationResult", 0);
+    int32_t value = 77;
+    wchar_t name[256];
+    std::wmemset(name, L'#', 256);
+    EXPECT_EQ(0, plugin->GetRdsStation(&value, name));
+    EXPECT_EQ(77, value);
+    EXPECT_EQ(std::wstring(256, L'#'), std::wstring(name, 256));
+
+    receiver_double::SetNumber("RadiotextResult", 0);
+    receiver_double::SetText("Radiotext", L"left over");
+    wchar_t text[256];
+    std::wmemset(text, L'#', 256);
+    EXPECT_EQ(0, plugin->GetRdsText(text));
+    EXPECT_STREQ(L"left over", text);
+}
+
+TEST_P(Rds, RadioTextPassesTheBufferAndTheResult)
+{
+    for (int result : {1, 0, 0x200, -7}) {
+        receiver_double::Reset();
+        receiver_double::SetNumber("RadiotextResult", result);
+        receiver_double::SetText("Radiotext", L"Now: Velmaro morning show \x00e4\x00f6\x00fc");
+        wchar_t text[256] = L"";
+        EXPECT_EQ(result, plugin->GetRdsText(text));
+        const std::vector<RecordedCall> calls = receiver_double::Calls();
+        ASSERT_EQ(1u, calls.size());
+        EXPECT_EQ(calls[0].function, "GetRadiotext");
+        EXPECT_EQ(calls[0].arguments, (std::vector<long long>{Address(text)}));
+        EXPECT_STREQ(L"Now: Velmaro morning show \x00e4\x00f6\x00fc", text);
+    }
+}
+
+TEST_P(Rds, ClockTimePassesTheRecordAndTheResult)
+{
+    receiver_double::SetNumber("TimeResult", 3);
+    receiver_double::SetNumber("TimeYear", 2026);
+    receiver_double::SetNumber("TimeMonth", 12);
+    receiver_double::SetNumber("TimeDay", 16);
+    receiver_double::SetNumber("TimeHour", 7);
+    receiver_double::SetNumber("TimeMinute", 45);
+    receiver_double::SetNumber("TimeOffset", 60);
+    GpsTmcRdsTime record{};
+    EXPECT_EQ(3, plugin->GetRdsTime(&record));
+    EXPECT_EQ(Calls(), (::Calls{"GetRdsTime(" + std::to_string(Address(&record)) + ")"}));
+    EXPECT_EQ(2026, record.year);
+    EXPECT_EQ(12, record.month);
+    EXPECT_EQ(16, record.day);
+    EXPECT_EQ(7, record.hour);
+    EXPECT_EQ(45, record.minute);
+    EXPECT_EQ(60, record.offsetMinutes);
+}
+
+TEST_P(Rds, QueriesReachTheReceiverOutsideASession)
+{
+    receiver_double::SetNumber("StationResult", 1);
+    receiver_double::SetNumber("RadiotextResult", 1);
+    int32_t value = 0;
+    wchar_t buffer[256] = L"";
+    EXPECT_EQ(1, plugin->GetRdsStation(&value, buffer));
+    EXPECT_EQ(1, plugin->GetRdsText(buffer));
+    OpenWithSettings(3, 10);
+    plugin->HWDeInit();
+    receiver_double::Reset();
+    EXPECT_EQ(0, plugin->GetRdsText(buffer));
+    EXPECT_EQ(0u, plugin->GetSignal());
+    EXPECT_EQ(Calls(), (::Calls{"GetRadiotext(" + std::to_string(Address(buffer)) + ")", "GetRdsHealth()"}));
+}
+
+PLUGIN_TEST_SUITE(Rds);
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "receiver_double.h"
+
+#include <windows.h>
+
+#include "recording_receiver.h"
+
+namespace receiver_double {
+namespace {
+HMODULE module = nullptr;
+
+template <typename Function>
+Function Find(const char *name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(module, name)));
+}
+}
+
+bool Load()
+{
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    std::wstring folder(path, length);
+    folder.resize(folder.find_last_of(L'\\') + 1);
+    module = LoadLibraryW((folder + L"double\\gpstmc.dll").c_str());
+    return module != nullptr && Find<void *>("RecordingReceiver_Reset") != nullptr;
+}
+
+void Reset() { Find<decltype(&RecordingReceiver_Reset)>("RecordingReceiver_Reset")(); }
+
+void SetNumber(const char *key, int value)
+{
+    Find<decltype(&RecordingReceiver_SetNumber)>("RecordingReceiver_SetNumber")(key, value);
+}
+
+void SetText(const char *key, const wchar_t *text)
+{
+    Find<decltype(&RecordingReceiver_SetText)>("RecordingReceiver_SetText")(key, text);
+}
+
+std::vector<RecordedCall> Calls()
+{
+    auto journal = Find<decltype(&RecordingReceiver_Journal)>("RecordingReceiver_Journal");
+    std::string text(static_cast<size_t>(journal(nullptr, 0)) + 1, '\0');
+    text.resize(static_cast<size_t>(journal(text.data(), static_cast<int32_t>(text.size()))));
+    return ParseJournal(text);
+}
+
+std::vector<std::string> CallTexts() { return ::CallTexts(Calls()); }
+}
