@@ -34,26 +34,33 @@ start=$SECONDS
 binfmt=/proc/sys/fs/binfmt_misc
 entry=guest32-i386
 registered=
-cleanup() {
-    for m in proc sys dev/pts dev; do
-        mountpoint -q "$root/$m" 2>/dev/null && umount -l "$root/$m"
+# Every mount under the root tree (ours, or debootstrap's if it was killed).
+unmount_root() {
+    local m
+    for m in $(awk -v r="$root/" 'index($2, r) == 1 { print $2 }' /proc/mounts | sort -r); do
+        umount -l "$m"
     done
+}
+cleanup() {
+    unmount_root
     if [ -n "$registered" ] && [ -e "$binfmt/$entry" ]; then echo -1 >"$binfmt/$entry"; fi
 }
 trap cleanup EXIT
 
 [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt" ||
     die "cannot mount binfmt_misc (needed to run i386 programs in the chroot)"
+# An entry of this name left by a killed build is ours too: removed on exit.
+registered=1
 if [ ! -e "$binfmt/$entry" ]; then
     # Match ELF32 little-endian executables and shared objects for machine 3 (i386);
     # F opens the interpreter now, so it works inside the chroot.
     printf '%s' ":$entry:M::"'\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'":"'\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'":$(command -v qemu-i386-static):F" \
         >"$binfmt/register" || die "cannot register qemu-i386-static with binfmt_misc"
-    registered=1
 fi
 
 say "debootstrap $GUEST32_SUITE i386 from $mirror (log: $log)"
-rm -rf "$root"
+unmount_root
+rm -rf --one-file-system "$root"
 timeout 1800 debootstrap --arch=i386 --variant=minbase \
     --include=wine,wine32,xvfb,xauth,kmod,udev \
     "$GUEST32_SUITE" "$root" "$mirror" >>"$log" 2>&1 || {
@@ -92,9 +99,10 @@ cp -L "$root/initrd.img" "$dir/initrd.img"
 mkdir -p "$root/mnt/share"
 cat >"$root/sbin/guest32-init" <<'INIT'
 #!/bin/sh
+# The initramfs hands over /sys and /dev already mounted.
 mount -t proc proc /proc
-mount -t sysfs sys /sys
-mount -t devtmpfs dev /dev
+mountpoint -q /sys || mount -t sysfs sys /sys
+mountpoint -q /dev || mount -t devtmpfs dev /dev
 modprobe -q 9pnet_virtio; modprobe -q 9p
 if mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 share /mnt/share &&
    [ -x /mnt/share/session.sh ]; then
@@ -112,6 +120,6 @@ rm -rf "$root"/var/cache/apt/archives/*.deb "$root"/var/lib/apt/lists/*
 size_mb=$(( $(du -sm "$root" | cut -f1) + 512 ))
 mkfs.ext4 -q -F -L guest32 -d "$root" "$dir/root.img" "${size_mb}M" >>"$log" 2>&1 ||
     die "mkfs.ext4 -d failed (see $log)"
-rm -rf "$root"
+rm -rf --one-file-system "$root"
 echo "$recipe" >"$dir/complete"
 say "guest image built in $((SECONDS - start)) s: $dir ($(du -sh "$dir/root.img" | cut -f1))"

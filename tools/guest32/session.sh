@@ -24,8 +24,18 @@ xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp")
 t0=$(date +%s)
 log "creating the Wine prefix"
 timeout 240 "${xvfb[@]}" wineboot -i >/tmp/wineboot.log 2>&1
-# Without a window manager, managed windows make Wine wait for the WM on every hide.
-timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>/tmp/wineboot.log 2>&1
+# Without a window manager, managed windows make Wine wait for the WM on every
+# hide. A crash ends the program at once instead of starting winedbg.
+cat >/tmp/guest32.reg <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"=-
+REG
+timeout 60 wine regedit /S 'Z:\tmp\guest32.reg' >>/tmp/wineboot.log 2>&1
 timeout 60 wineserver -w
 if [ -f "$WINEPREFIX/system.reg" ]; then
     mv "$WINEPREFIX" /tmp/prefix-template
