@@ -1,0 +1,109 @@
+#include "rds_encoder.h"
+
+#include "clock_time.h"
+
+namespace {
+
+// One pattern slot each; 0A and 2A alternate, 1A fills the tenth slot.
+constexpr char kPattern[] = {'0', '2', '0', '2', '0', '2', '0', '2', '0', '1'};
+constexpr int kPatternLength = sizeof kPattern;
+constexpr uint16_t kNoAlternativeFrequencies = 0xE0CD;  // "no AF", filler
+constexpr char kCarriageReturn = 0x0D;
+
+RdsGroup allReceived(uint16_t a, uint16_t b, uint16_t c, uint16_t d)
+{
+    RdsGroup group;
+    group.blocks = {a, b, c, d};
+    group.received = {true, true, true, true};
+    return group;
+}
+
+uint16_t twoChars(const std::string &text, size_t at)
+{
+    auto charAt = [&](size_t i) { return static_cast<uint8_t>(i < text.size() ? text[i] : ' '); };
+    return static_cast<uint16_t>(charAt(at) << 8 | charAt(at + 1));
+}
+
+} // namespace
+
+RdsEncoder::RdsEncoder(EncoderSettings settings) : settings_(std::move(settings))
+{
+    settings_.stationName.resize(8, ' ');
+    for (auto &text : settings_.radioTexts) {
+        if (text.size() > 64) text.resize(64);
+        // A shorter text ends with a carriage return, padded to its segment.
+        if (text.size() < 64) {
+            text += kCarriageReturn;
+            text.resize((text.size() + 3) / 4 * 4, ' ');
+        }
+    }
+}
+
+uint16_t RdsEncoder::blockB(int typeCode) const
+{
+    return static_cast<uint16_t>(typeCode << 12 | (settings_.programmeType & 0x1F) << 5);
+}
+
+RdsGroup RdsEncoder::next(int64_t sentAtMilliseconds)
+{
+    int64_t minute = sentAtMilliseconds / 60000;
+    // The clock goes out once a minute, after the first groups have let a
+    // receiver lock on the station.
+    bool clockDue = settings_.clockOffsetHalfHours && groupsSent_ >= 2 && lastClockMinute_ != minute;
+    RdsGroup group;
+    if (clockDue) {
+        lastClockMinute_ = minute;
+        group = clockGroup(sentAtMilliseconds);
+    } else {
+        char type = kPattern[groupsSent_ % kPatternLength];
+        if (type == '2' && settings_.radioTexts.empty()) type = '0';
+        group = type == '0' ? stationNameGroup() : type == '2' ? radioTextGroup(sentAtMilliseconds) : programmeItemGroup();
+    }
+    ++groupsSent_;
+    return group;
+}
+
+RdsGroup RdsEncoder::stationNameGroup()
+{
+    int segment = stationNameSegment_;
+    stationNameSegment_ = (stationNameSegment_ + 1) % 4;
+    return allReceived(settings_.programmeId, static_cast<uint16_t>(blockB(0) | segment), kNoAlternativeFrequencies,
+                       twoChars(settings_.stationName, segment * 2));
+}
+
+RdsGroup RdsEncoder::radioTextGroup(int64_t sentAtMilliseconds)
+{
+    if (!textOnAirSince_) textOnAirSince_ = sentAtMilliseconds;
+    const std::string &text = settings_.radioTexts[textIndex_];
+    int segment = textSegment_;
+    uint16_t b = static_cast<uint16_t>(blockB(2) | (abFlag_ ? 0x10 : 0) | segment);
+    RdsGroup group = allReceived(settings_.programmeId, b, twoChars(text, segment * 4), twoChars(text, segment * 4 + 2));
+
+    if (static_cast<size_t>(++textSegment_ * 4) >= text.size()) {
+        textSegment_ = 0;
+        if (sentAtMilliseconds - *textOnAirSince_ >= kMillisecondsPerText && settings_.radioTexts.size() > 1) {
+            textOnAirSince_ = sentAtMilliseconds;
+            textIndex_ = (textIndex_ + 1) % settings_.radioTexts.size();
+            abFlag_ = !abFlag_;  // tells receivers to clear the old text
+        }
+    }
+    return group;
+}
+
+RdsGroup RdsEncoder::clockGroup(int64_t sentAtMilliseconds)
+{
+    int64_t seconds = sentAtMilliseconds >= 0 ? sentAtMilliseconds / 1000 : (sentAtMilliseconds - 999) / 1000;
+    ClockFields fields = fieldsFromUtc(seconds, *settings_.clockOffsetHalfHours);
+    int offset = fields.offsetHalfHours < 0 ? -fields.offsetHalfHours : fields.offsetHalfHours;
+    uint16_t b = static_cast<uint16_t>(blockB(4) | (fields.modifiedJulianDay >> 15 & 0x3));
+    uint16_t c = static_cast<uint16_t>((fields.modifiedJulianDay & 0x7FFF) << 1 | fields.utcHour >> 4);
+    uint16_t d = static_cast<uint16_t>((fields.utcHour & 0xF) << 12 | fields.utcMinute << 6 |
+                                       (fields.offsetHalfHours < 0 ? 0x20 : 0) | (offset & 0x1F));
+    return allReceived(settings_.programmeId, b, c, d);
+}
+
+RdsGroup RdsEncoder::programmeItemGroup()
+{
+    // 1A: slow labelling and programme item number, which a display ignores.
+    return allReceived(settings_.programmeId, blockB(1), 0x0000, 0x0000);
+}

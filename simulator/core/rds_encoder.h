@@ -1,0 +1,45 @@
+// A station's RDS encoder: turns a station name, radio texts and the clock
+// into groups at a broadcast-like mix (station name and text interleaved,
+// a clock group at each new minute, the odd group of another type).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "group_source.h"
+
+struct EncoderSettings {
+    uint16_t programmeId = 0;
+    uint8_t programmeType = 0;
+    std::string stationName;              // RDS characters, at most 8; padded with spaces
+    std::vector<std::string> radioTexts;  // RDS characters, at most 64 each
+    std::optional<int> clockOffsetHalfHours;  // no clock groups when absent
+};
+
+class RdsEncoder : public GroupSource {
+public:
+    explicit RdsEncoder(EncoderSettings settings);
+    RdsGroup next(int64_t sentAtMilliseconds) override;
+
+    // How long one radio text stays on air before the next replaces it; the
+    // change waits for the pass in progress to end.
+    static constexpr int64_t kMillisecondsPerText = 12000;
+
+private:
+    RdsGroup stationNameGroup();
+    RdsGroup radioTextGroup(int64_t sentAtMilliseconds);
+    RdsGroup clockGroup(int64_t sentAtMilliseconds);
+    RdsGroup programmeItemGroup();
+    uint16_t blockB(int typeCode) const;
+
+    EncoderSettings settings_;
+    uint64_t groupsSent_ = 0;
+    int stationNameSegment_ = 0;
+    size_t textIndex_ = 0;
+    int textSegment_ = 0;
+    std::optional<int64_t> textOnAirSince_;
+    bool abFlag_ = false;
+    std::optional<int64_t> lastClockMinute_;
+};

@@ -1,0 +1,145 @@
+#include "band.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "default_band.h"
+
+namespace {
+
+BandParseResult parse(const std::string &text, std::map<std::string, std::string> files = {})
+{
+    return parseBand(text, [files](const std::string &path) -> std::optional<std::string> {
+        auto file = files.find(path);
+        if (file == files.end()) return std::nullopt;
+        return file->second;
+    });
+}
+
+TEST(Band, ReadsEveryKey)
+{
+    auto result = parse(R"(# comment
+port 4
+threshold 40
+
+station 87.6   # the first
+  	 level 80
+loss 5
+   
+pi 0xc201
+ps Grüße
+text One # two
+text Three
+clock -03:30
+
+station 101.10
+level 55
+group D2C1 0000 E0CD 4C4F
+log rec.spy
+)",
+                        {{"rec.spy", "% recorded\nD2C1 0001 E0CD ----\n"}});
+    ASSERT_TRUE(result.ok()) << result.errors.front().line << ": " << result.errors.front().message;
+    const Band &band = result.band;
+    EXPECT_EQ(band.port, 4);
+    EXPECT_EQ(band.seekThreshold, 40);
+    ASSERT_EQ(band.stations.size(), 2u);
+
+    const StationSpec &encoded = band.stations[0];
+    EXPECT_EQ(encoded.channel, 876);
+    EXPECT_EQ(encoded.level, 80);
+    EXPECT_EQ(encoded.lossPercent, 5);
+    EXPECT_EQ(encoded.programmeId, 0xC201);
+    EXPECT_EQ(encoded.stationName, "Gr\x99\x8D" "e");
+    EXPECT_EQ(encoded.radioTexts, (std::vector<std::string>{"One # two", "Three"}));
+    EXPECT_EQ(encoded.clockOffsetHalfHours, -7);
+
+    const StationSpec &recorded = band.stations[1];
+    EXPECT_EQ(recorded.channel, 1011);
+    ASSERT_EQ(recorded.recordedGroups.size(), 2u);
+    EXPECT_FALSE(recorded.recordedGroups[1].received[3]);
+    EXPECT_EQ(band.stationAt(1011), &recorded);
+    EXPECT_EQ(band.stationAt(1012), nullptr);
+}
+
+struct ErrorCase {
+    const char *label;
+    const char *text;
+    int line;
+};
+
+class BandErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(BandErrors, NameTheLine)
+{
+    auto result = parse(GetParam().text);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.errors.front().line, GetParam().line) << result.errors.front().message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BandErrors,
+    ::testing::Values(ErrorCase{"NoPort", "station 90.0\nlevel 5\n", 0},
+                      ErrorCase{"PortNotANumber", "port COM3\n", 1},
+                      ErrorCase{"StationKeyBeforeStation", "port 3\nlevel 50\n", 2},
+                      ErrorCase{"BelowBand", "port 3\nstation 87.4\n", 2},
+                      ErrorCase{"AboveBand", "port 3\nstation 108.1\n", 2},
+                      ErrorCase{"OffRaster", "port 3\nstation 89.25\n", 2},
+                      ErrorCase{"SameFrequencyTwice", "port 3\nstation 89.2\nstation 89.20\n", 3},
+                      ErrorCase{"LevelTooHigh", "port 3\nstation 89.2\nlevel 101\n", 3},
+                      ErrorCase{"PiTooLong", "port 3\nstation 89.2\npi 0x12345\n", 3},
+                      ErrorCase{"NameTooLong", "port 3\nstation 89.2\npi 1234\nps NINE CHAR\n", 4},
+                      ErrorCase{"TextTooLong", "port 3\nstation 89.2\npi 1234\ntext "
+                                               "12345678901234567890123456789012345678901234567890123456789012345\n",
+                                4},
+                      ErrorCase{"OffsetNotHalfHour", "port 3\nstation 89.2\npi 1234\nclock +01:15\n", 4},
+                      ErrorCase{"OffsetTooLarge", "port 3\nstation 89.2\npi 1234\nclock +14:30\n", 4},
+                      ErrorCase{"NameWithoutPi", "port 3\nstation 89.2\nps NAME\n", 2},
+                      ErrorCase{"GroupWithShortBlocks", "port 3\nstation 89.2\ngroup 1 2 3 4\n", 3},
+                      ErrorCase{"BothKinds", "port 3\nstation 89.2\npi 1234\ngroup 1234 0000 0000 0000\n", 2},
+                      ErrorCase{"MissingLog", "port 3\nstation 89.2\nlog nowhere.spy\n", 3},
+                      ErrorCase{"UnknownKey", "port 3\nstation 89.2\nvolume 3\n", 3}),
+    [](const ::testing::TestParamInfo<ErrorCase> &info) { return info.param.label; });
+
+struct ChannelCase {
+    const char *text;
+    std::optional<int> channel;
+};
+
+class Channels : public ::testing::TestWithParam<ChannelCase> {};
+
+TEST_P(Channels, AreOnTheRasterInsideTheBand)
+{
+    EXPECT_EQ(parseChannel(GetParam().text), GetParam().channel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Channels,
+                         ::testing::Values(ChannelCase{"87.5", 875}, ChannelCase{"108.0", 1080}, ChannelCase{"108", 1080},
+                                           ChannelCase{"89.20", 892}, ChannelCase{"89.25", std::nullopt},
+                                           ChannelCase{"87.4", std::nullopt}, ChannelCase{"89.", std::nullopt},
+                                           ChannelCase{".5", std::nullopt}, ChannelCase{"-89.2", std::nullopt},
+                                           ChannelCase{"89.2.1", std::nullopt}, ChannelCase{"", std::nullopt}));
+
+TEST(DefaultBand, IsValidAndCoversTheBand)
+{
+    auto result = parseBand(defaultBandText(), nullptr);
+    ASSERT_TRUE(result.ok()) << result.errors.front().line << ": " << result.errors.front().message;
+    const Band &band = result.band;
+    EXPECT_EQ(band.port, 3);
+    EXPECT_GE(band.stations.size(), 5u);
+    int named = 0, withTexts = 0, withClock = 0, lowest = kBandLastChannel, highest = kBandFirstChannel;
+    for (const auto &station : band.stations) {
+        named += station.stationName.empty() ? 0 : 1;
+        withTexts += station.radioTexts.size() >= 2 ? 1 : 0;
+        withClock += station.clockOffsetHalfHours ? 1 : 0;
+        lowest = std::min(lowest, station.channel);
+        highest = std::max(highest, station.channel);
+    }
+    EXPECT_GE(named, 4);
+    EXPECT_GE(withTexts, 3);
+    EXPECT_GE(withClock, 2);
+    EXPECT_LT(lowest, 900);
+    EXPECT_GT(highest, 1050);
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#include "hexlog.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LineCase {
+    const char *label;
+    const char *line;
+    bool isGroup;
+    RdsGroup expected;
+};
+
+RdsGroup expect(uint16_t a, uint16_t b, uint16_t c, uint16_t d, std::array<bool, 4> received = {true, true, true, true})
+{
+    RdsGroup group;
+    group.blocks = {a, b, c, d};
+    group.received = received;
+    return group;
+}
+
+class HexLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(HexLine, ReadsGroupsAndSkipsEverythingElse)
+{
+    auto group = parseHexGroupLine(GetParam().line);
+    ASSERT_EQ(group.has_value(), GetParam().isGroup);
+    if (!group) return;
+    EXPECT_EQ(group->blocks, GetParam().expected.blocks);
+    EXPECT_EQ(group->received, GetParam().expected.received);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HexLine,
+    ::testing::Values(
+        LineCase{"Plain", "C201 0408 E0CD 5645", true, expect(0xC201, 0x0408, 0xE0CD, 0x5645)},
+        LineCase{"LowerCase", "c201 0408 e0cd 5645", true, expect(0xC201, 0x0408, 0xE0CD, 0x5645)},
+        LineCase{"LostBlocks", "C201 ---- E0CD ----", true,
+                 expect(0xC201, 0, 0xE0CD, 0, {true, false, true, false})},
+        LineCase{"TimeStampAfter", "C201 0408 E0CD 5645 @2026/12/16 07:30:00.00", true,
+                 expect(0xC201, 0x0408, 0xE0CD, 0x5645)},
+        LineCase{"WindowsLineEnd", "C201 0408 E0CD 5645\r", true, expect(0xC201, 0x0408, 0xE0CD, 0x5645)},
+        LineCase{"LeadingAndTabs", "  C201\t0408\tE0CD\t5645", true, expect(0xC201, 0x0408, 0xE0CD, 0x5645)},
+        LineCase{"RecorderHeader", "<recorder=\"RDS Spy\" date=\"2026-12-16\" time=\"07:30:00\">", false, {}},
+        LineCase{"PercentComment", "% Tuned to 87.6 MHz", false, {}},
+        LineCase{"Blank", "", false, {}},
+        LineCase{"ThreeBlocks", "C201 0408 E0CD", false, {}},
+        LineCase{"FiveDigitBlock", "C2011 0408 E0CD 5645", false, {}},
+        LineCase{"NotHex", "C201 04G8 E0CD 5645", false, {}},
+        LineCase{"HalfLost", "C201 --08 E0CD 5645", false, {}}),
+    [](const ::testing::TestParamInfo<LineCase> &info) { return info.param.label; });
+
+TEST(HexLog, KeepsTheGroupsInOrder)
+{
+    auto groups = parseHexLog("<recorder=\"x\">\n% note\nC201 0000 E0CD 5645\n\nC201 0001 E0CD 4C4D\nC201 0002");
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].blocks[1], 0x0000);
+    EXPECT_EQ(groups[1].blocks[1], 0x0001);
+}
+
+TEST(HexLog, FormatIsReadBack)
+{
+    RdsGroup group = expect(0xC201, 0, 0x00AB, 0xFFFF, {true, false, true, true});
+    EXPECT_EQ(formatHexGroup(group), "C201 ---- 00AB FFFF");
+    auto back = parseHexGroupLine(formatHexGroup(group));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->blocks, group.blocks);
+    EXPECT_EQ(back->received, group.received);
+}
+
+} // namespace

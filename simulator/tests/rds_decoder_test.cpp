@@ -1,0 +1,304 @@
+#include "rds_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "charset.h"
+#include "group_builders.h"
+
+namespace {
+
+constexpr uint16_t kPi = 0xC201;
+const std::string kCR = "\r";
+
+class DecoderTest : public ::testing::Test {
+protected:
+    // Locks on kPi with two groups that carry nothing else.
+    void SetUp() override
+    {
+        feed(groupOf(kPi, 0x1000, 0, 0));
+        feed(groupOf(kPi, 0x1000, 0, 0));
+        ASSERT_EQ(decoder.programmeId(), kPi);
+    }
+
+    unsigned feed(const RdsGroup &group) { return decoder.feed(group); }
+    unsigned feed(const std::vector<RdsGroup> &groups)
+    {
+        unsigned published = RdsDecoder::Nothing;
+        for (const auto &group : groups) published |= decoder.feed(group);
+        return published;
+    }
+    std::optional<std::string> name() const { return utf8(decoder.stationName()); }
+    std::optional<std::string> text() const { return utf8(decoder.radioText()); }
+    static std::optional<std::string> utf8(const std::optional<std::u16string> &value)
+    {
+        return value ? std::optional<std::string>(utf16ToUtf8(*value)) : std::nullopt;
+    }
+
+    RdsDecoder decoder;
+};
+
+TEST(DecoderLock, AcceptsNoDataBeforeThePiIsSeenTwiceInARow)
+{
+    RdsDecoder decoder;
+    auto cycle = nameCycle(kPi, "VELMARO ");
+    decoder.feed(cycle[0]);
+    EXPECT_FALSE(decoder.programmeId());
+    // The second group locks, but the first segment was never accepted.
+    for (size_t i = 1; i < cycle.size(); ++i) decoder.feed(cycle[i]);
+    EXPECT_EQ(decoder.programmeId(), kPi);
+    EXPECT_FALSE(decoder.stationName());
+    for (const auto &group : cycle) decoder.feed(group);
+    EXPECT_EQ(utf16ToUtf8(*decoder.stationName()), "VELMARO ");
+}
+
+TEST(DecoderLock, AlternatingPiCodesNeverLock)
+{
+    RdsDecoder decoder;
+    for (int i = 0; i < 8; ++i) decoder.feed(nameGroup(i % 2 ? 0x1111 : 0x2222, i % 4, "ABCDEFGH"));
+    EXPECT_FALSE(decoder.programmeId());
+    EXPECT_FALSE(decoder.stationName());
+}
+
+TEST_F(DecoderTest, AnotherStationConfirmedTwiceClearsEverything)
+{
+    feed(nameCycle(kPi, "VELMARO "));
+    feed(textPassA(kPi, false, "Hello" + kCR));
+    ASSERT_TRUE(name() && text());
+
+    // One stray group of another PI is ignored...
+    feed(nameGroup(0xD3C2, 0, "OTHER   "));
+    EXPECT_EQ(decoder.programmeId(), kPi);
+    EXPECT_EQ(name(), "VELMARO ");
+    // ...two in a row are a new station.
+    feed(nameGroup(0xD3C2, 0, "OTHER   "));
+    EXPECT_EQ(decoder.programmeId(), 0xD3C2);
+    EXPECT_FALSE(name());
+    EXPECT_FALSE(text());
+}
+
+TEST_F(DecoderTest, VersionBGroupsCarryThePiInBlockC)
+{
+    RdsDecoder fresh;
+    RdsGroup group = losing(textGroupB(kPi, false, 0, "ab" + kCR), RdsGroup::A);
+    fresh.feed(group);
+    fresh.feed(group);
+    EXPECT_EQ(fresh.programmeId(), kPi);
+}
+
+TEST_F(DecoderTest, GroupWithLostPiStillCountsOnceLocked)
+{
+    auto cycle = nameCycle(kPi, "VELMARO ");
+    cycle[2] = losing(cycle[2], RdsGroup::A);
+    EXPECT_EQ(feed(cycle), RdsDecoder::StationName);
+    EXPECT_EQ(name(), "VELMARO ");
+}
+
+TEST_F(DecoderTest, StationNameIsPublishedOnlyAfterAWholeCycle)
+{
+    auto cycle = nameCycle(kPi, "VELMARO ");
+    for (int segment = 0; segment < 3; ++segment) {
+        EXPECT_EQ(feed(cycle[segment]), RdsDecoder::Nothing);
+        EXPECT_FALSE(name());
+    }
+    EXPECT_EQ(feed(cycle[3]), RdsDecoder::StationName);
+    EXPECT_EQ(name(), "VELMARO ");
+}
+
+TEST_F(DecoderTest, ChangedNameIsNeverShownHalfUpdated)
+{
+    feed(nameCycle(kPi, "OLD NAME"));
+    auto next = nameCycle(kPi, "NEW TEXT");
+    for (int segment = 0; segment < 3; ++segment) {
+        feed(next[segment]);
+        EXPECT_EQ(name(), "OLD NAME") << "after segment " << segment;
+    }
+    feed(next[3]);
+    EXPECT_EQ(name(), "NEW TEXT");
+}
+
+struct LostBlockCase {
+    int segment;
+    RdsGroup::Block block;
+};
+
+class LostBlockInCycle : public DecoderTest, public ::testing::WithParamInterface<LostBlockCase> {};
+
+TEST_P(LostBlockInCycle, BreaksTheCycleUntilTheNextWholeOne)
+{
+    feed(nameCycle(kPi, "OLD NAME"));
+    auto cycle = nameCycle(kPi, "NEW NAME");
+    cycle[GetParam().segment] = losing(cycle[GetParam().segment], GetParam().block);
+    feed(cycle);
+    EXPECT_EQ(name(), "OLD NAME");
+    // The segments after the loss do not complete the old pass either.
+    feed(nameCycle(kPi, "NEW NAME"));
+    EXPECT_EQ(name(), "NEW NAME");
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySegment, LostBlockInCycle,
+                         ::testing::Values(LostBlockCase{0, RdsGroup::D}, LostBlockCase{1, RdsGroup::D},
+                                           LostBlockCase{2, RdsGroup::D}, LostBlockCase{3, RdsGroup::D},
+                                           LostBlockCase{1, RdsGroup::B}, LostBlockCase{2, RdsGroup::B}));
+
+TEST_F(DecoderTest, SegmentsOutOfOrderDoNotMakeAName)
+{
+    auto cycle = nameCycle(kPi, "ABCDEFGH");
+    feed({cycle[0], cycle[2], cycle[1], cycle[3]});
+    EXPECT_FALSE(name());
+}
+
+struct TextCase {
+    const char *label;
+    std::vector<RdsGroup> groups;
+    std::optional<std::string> expected;
+};
+
+class RadioTextEnding : public DecoderTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(RadioTextEnding, PublishesTheTextUpToItsEnd)
+{
+    feed(GetParam().groups);
+    EXPECT_EQ(text(), GetParam().expected);
+}
+
+const std::string k64 = "0123456789abcdef0123456789ABCDEF0123456789abcdef0123456789ABCDEF";
+const std::string k32 = "0123456789abcdef0123456789ABCDEF";
+
+std::vector<RdsGroup> textPassB(bool abFlag, const std::string &text)
+{
+    std::vector<RdsGroup> groups;
+    for (size_t segment = 0; segment * 2 < text.size(); ++segment)
+        groups.push_back(textGroupB(kPi, abFlag, static_cast<int>(segment), text));
+    return groups;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RadioTextEnding,
+    ::testing::Values(
+        TextCase{"CarriageReturnEndsText", textPassA(kPi, false, "Hello world" + kCR), "Hello world"},
+        TextCase{"CarriageReturnFirstInSegment", textPassA(kPi, false, "ABCD" + kCR + "xyz"), "ABCD"},
+        TextCase{"FullLengthWithoutCarriageReturn", textPassA(kPi, false, k64), k64},
+        TextCase{"ShortTextWithoutEndIsNeverWhole", textPassA(kPi, false, "No end here"), std::nullopt},
+        TextCase{"VersionBEndsAtCarriageReturn", textPassB(false, "Short" + kCR), "Short"},
+        TextCase{"VersionBFullLengthIs32", textPassB(false, k32), k32},
+        TextCase{"SegmentBeyondVersionBLengthIgnored",
+                 [] {
+                     auto groups = textPassB(false, k32);
+                     groups.push_back(textGroupB(kPi, false, 0, "zz"));
+                     return groups;
+                 }(),
+                 k32}),
+    [](const ::testing::TestParamInfo<TextCase> &info) { return info.param.label; });
+
+TEST_F(DecoderTest, VersionAAndVersionBTextsAreKeptApart)
+{
+    std::string textA = "ABCDEFGH" + kCR;
+    std::string textB = "xy" + kCR;
+    auto passA = textPassA(kPi, false, textA);
+    // A 2B group between the 2A segments neither breaks nor joins the 2A text.
+    feed(passA[0]);
+    feed(textGroupB(kPi, false, 1, "zzzz"));
+    feed(passA[1]);
+    feed(textGroupB(kPi, false, 0, textB));
+    EXPECT_FALSE(text()) << "2A still incomplete, 2B had no end yet";
+    feed(passA[2]);
+    EXPECT_EQ(text(), "ABCDEFGH");
+    feed(textGroupB(kPi, false, 0, textB));
+    feed(textGroupB(kPi, false, 1, textB));
+    EXPECT_EQ(text(), "xy");
+}
+
+TEST_F(DecoderTest, AbFlagChangeClearsTheTextAndThePassInProgress)
+{
+    feed(textPassA(kPi, false, "First text" + kCR));
+    ASSERT_EQ(text(), "First text");
+    std::string second = "Second text" + kCR;
+    // Half of the new text under the old flag...
+    feed(textGroupA(kPi, false, 0, second));
+    feed(textGroupA(kPi, false, 1, second));
+    // ...then the flag flips: the rest must not complete the earlier pass.
+    feed(textGroupA(kPi, true, 2, second));
+    EXPECT_FALSE(text());
+    feed(textPassA(kPi, true, second));
+    EXPECT_EQ(text(), "Second text");
+}
+
+TEST_F(DecoderTest, StationThatNeverTogglesStillReplacesItsTextWhole)
+{
+    feed(textPassA(kPi, false, "Morning show with Ann" + kCR));
+    auto next = textPassA(kPi, false, "Traffic news" + kCR);
+    for (size_t i = 0; i + 1 < next.size(); ++i) {
+        feed(next[i]);
+        EXPECT_EQ(text(), "Morning show with Ann");
+    }
+    feed(next.back());
+    EXPECT_EQ(text(), "Traffic news");
+}
+
+TEST_F(DecoderTest, LostTextBlockBreaksThePass)
+{
+    auto pass = textPassA(kPi, false, "Hello world" + kCR);
+    pass[1] = losing(pass[1], RdsGroup::C);
+    feed(pass);
+    EXPECT_FALSE(text());
+}
+
+TEST_F(DecoderTest, NameAndTextGoThroughTheCharacterTable)
+{
+    // 0x8D, 0x91, 0xA9: sharp s, a with diaeresis, euro sign.
+    feed(nameCycle(kPi, std::string("Gr\x91\x8D") + "e \xA9"));
+    EXPECT_EQ(name(), "Gräße € ");
+}
+
+TEST_F(DecoderTest, ResetForgetsEverything)
+{
+    feed(nameCycle(kPi, "VELMARO "));
+    decoder.reset();
+    EXPECT_FALSE(decoder.programmeId());
+    EXPECT_FALSE(name());
+}
+
+// MJD 45218 is 1982-09-06, the worked example of the day count.
+constexpr uint32_t kMjd1982_09_06 = 45218;
+
+TEST_F(DecoderTest, ClockTimeIsLocalTimeWithItsOffset)
+{
+    EXPECT_EQ(feed(clockGroup(kPi, {kMjd1982_09_06, 23, 45, 2})), RdsDecoder::Clock);
+    ClockTime expected{1982, 9, 7, 0, 45, 60};
+    EXPECT_EQ(decoder.clockTime(), expected);
+}
+
+struct ImpossibleClock {
+    const char *label;
+    ClockFields fields;
+};
+
+class ImpossibleClockValues : public DecoderTest, public ::testing::WithParamInterface<ImpossibleClock> {};
+
+TEST_P(ImpossibleClockValues, AreRejectedAndKeepTheLastGoodTime)
+{
+    feed(clockGroup(kPi, {kMjd1982_09_06, 12, 0, 0}));
+    auto good = decoder.clockTime();
+    ASSERT_TRUE(good);
+    EXPECT_EQ(feed(clockGroup(kPi, GetParam().fields)), RdsDecoder::Nothing);
+    EXPECT_EQ(decoder.clockTime(), good);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImpossibleClockValues,
+                         ::testing::Values(ImpossibleClock{"Hour24", {kMjd1982_09_06, 24, 0, 0}},
+                                           ImpossibleClock{"Hour31", {kMjd1982_09_06, 31, 0, 0}},
+                                           ImpossibleClock{"Minute60", {kMjd1982_09_06, 12, 60, 0}},
+                                           ImpossibleClock{"OffsetBeyond14Hours", {kMjd1982_09_06, 12, 0, 29}},
+                                           ImpossibleClock{"NegativeOffsetBeyond14Hours", {kMjd1982_09_06, 12, 0, -31}},
+                                           ImpossibleClock{"DayZero", {0, 12, 0, 0}},
+                                           ImpossibleClock{"BeforeMarch1900", {15078, 12, 0, 0}},
+                                           ImpossibleClock{"AfterFebruary2100", {88128, 12, 0, 0}}),
+                         [](const ::testing::TestParamInfo<ImpossibleClock> &info) { return info.param.label; });
+
+TEST_F(DecoderTest, ClockGroupWithALostBlockIsIgnored)
+{
+    EXPECT_EQ(feed(losing(clockGroup(kPi, {kMjd1982_09_06, 12, 0, 0}), RdsGroup::D)), RdsDecoder::Nothing);
+    EXPECT_FALSE(decoder.clockTime());
+}
+
+} // namespace

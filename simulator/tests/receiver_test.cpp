@@ -1,0 +1,192 @@
+#include "receiver.h"
+
+#include <gtest/gtest.h>
+
+#include "charset.h"
+#include "group_builders.h"
+#include "hexlog.h"
+#include "rds_encoder.h"
+
+namespace {
+
+// 2026-12-16 07:30:00 UTC
+constexpr int64_t kStart = 1797406200000;
+
+Band testBand()
+{
+    auto result = parseBand(R"(port 3
+station 88.9
+level 65
+pi 0xC202
+ps CITY FM
+text City FM traffic
+text Second text
+clock +01:00
+
+station 94.6
+level 50
+loss 40
+pi 0xC203
+ps NOISY
+
+station 98.4
+level 20
+pi 0xC204
+ps FAINT
+
+station 104.5
+level 75
+)",
+                            nullptr);
+    EXPECT_TRUE(result.ok());
+    return result.band;
+}
+
+std::string utf8(const std::optional<std::u16string> &text) { return text ? utf16ToUtf8(*text) : "<none>"; }
+
+class ReceiverTest : public ::testing::Test {
+protected:
+    ManualClock clock{kStart};
+    Receiver receiver{testBand(), clock};
+};
+
+TEST_F(ReceiverTest, StartsOnTheFirstStationWithNothingDecoded)
+{
+    EXPECT_EQ(receiver.channel(), 889);
+    EXPECT_FALSE(receiver.stationName());
+    EXPECT_EQ(receiver.volume(), 0);
+}
+
+TEST_F(ReceiverTest, DecodesTheTunedStationAsTimeGoesBy)
+{
+    clock.advance(10000);
+    EXPECT_EQ(receiver.programmeId(), 0xC202);
+    EXPECT_EQ(utf8(receiver.stationName()), "CITY FM ");
+    EXPECT_EQ(utf8(receiver.radioText()), "City FM traffic");
+    ClockTime expected{2026, 12, 16, 8, 30, 60};
+    EXPECT_EQ(receiver.clockTime(), expected);
+    clock.set(kStart + RdsEncoder::kMillisecondsPerText + 5000);  // the second text has had time
+    EXPECT_EQ(utf8(receiver.radioText()), "Second text");
+}
+
+TEST_F(ReceiverTest, TuningElsewhereClearsWhatWasDecoded)
+{
+    clock.advance(10000);
+    ASSERT_TRUE(receiver.stationName());
+    ASSERT_TRUE(receiver.tune(946));
+    EXPECT_FALSE(receiver.programmeId());
+    EXPECT_FALSE(receiver.stationName());
+    EXPECT_FALSE(receiver.radioText());
+    EXPECT_FALSE(receiver.clockTime());
+}
+
+TEST_F(ReceiverTest, TuningOutsideTheBandChangesNothing)
+{
+    clock.advance(10000);
+    EXPECT_FALSE(receiver.tune(0));
+    EXPECT_FALSE(receiver.tune(1081));
+    EXPECT_EQ(receiver.channel(), 889);
+    EXPECT_TRUE(receiver.stationName());
+}
+
+TEST_F(ReceiverTest, SeekLandsOnTheNextStrongStationAndThenDecodesIt)
+{
+    receiver.seek(true);
+    clock.advance(400);
+    EXPECT_EQ(receiver.channel(), 889 + 16) << "mid-search";
+    EXPECT_TRUE(receiver.seeking());
+    EXPECT_EQ(receiver.signalQuality(), 0);
+    clock.advance((946 - 889) * Tuner::kDwellMilliseconds - 400);
+    EXPECT_EQ(receiver.channel(), 946);
+    EXPECT_FALSE(receiver.seeking());
+    EXPECT_FALSE(receiver.stationName());
+    clock.advance(30000);
+    EXPECT_EQ(receiver.programmeId(), 0xC203);
+}
+
+TEST_F(ReceiverTest, SeekSkipsTheFaintStationAndWraps)
+{
+    ASSERT_TRUE(receiver.tune(1045));
+    receiver.seek(true);
+    clock.advance(60000);
+    EXPECT_EQ(receiver.channel(), 889);
+    receiver.seek(false);
+    clock.advance(60000);
+    EXPECT_EQ(receiver.channel(), 1045) << "down from 88.9 wraps past the bottom";
+}
+
+TEST_F(ReceiverTest, SignalFollowsLevelAndBlockErrors)
+{
+    clock.advance(5000);
+    EXPECT_EQ(receiver.signalQuality(), 65) << "clean station: its level";
+    receiver.tune(946);
+    EXPECT_EQ(receiver.signalQuality(), 50) << "no groups yet: the level";
+    clock.advance(20000);
+    int noisy = receiver.signalQuality();
+    EXPECT_GT(noisy, 15);
+    EXPECT_LT(noisy, 42) << "40% of blocks lost pulls the figure down";
+    receiver.tune(1045);
+    clock.advance(5000);
+    EXPECT_EQ(receiver.signalQuality(), 75) << "no RDS: the level";
+    receiver.tune(1000);
+    EXPECT_EQ(receiver.signalQuality(), 0) << "no station";
+}
+
+TEST_F(ReceiverTest, VolumeIsTheOutputLevel)
+{
+    EXPECT_TRUE(receiver.setVolume(12));
+    EXPECT_EQ(receiver.volume(), 12);
+    EXPECT_TRUE(receiver.setVolume(0));
+    EXPECT_EQ(receiver.volume(), 0);
+    EXPECT_FALSE(receiver.setVolume(-1));
+    EXPECT_EQ(receiver.volume(), 0);
+}
+
+TEST_F(ReceiverTest, AClockSetBackDeliversNothingUntilItCatchesUp)
+{
+    clock.advance(-60000);
+    EXPECT_FALSE(receiver.stationName());
+    clock.set(kStart + 10000);
+    EXPECT_TRUE(receiver.stationName());
+}
+
+TEST(ReceiverRate, GroupsArriveEvery87_6Milliseconds)
+{
+    // A recording whose name completes with its fifth group: the first only
+    // offers the PI, the second locks and starts the cycle.
+    Band band;
+    band.port = 3;
+    StationSpec station;
+    station.channel = 900;
+    station.level = 60;
+    station.recordedGroups = {nameGroup(0x1234, 3, "ABCDEFGH")};
+    for (const auto &group : nameCycle(0x1234, "ABCDEFGH")) station.recordedGroups.push_back(group);
+    band.stations.push_back(station);
+
+    ManualClock clock(0);
+    Receiver receiver(band, clock);
+    EXPECT_EQ(Receiver::groupsSentWithin(437), 4);
+    EXPECT_EQ(Receiver::groupsSentWithin(438), 5);
+    clock.set(437);
+    EXPECT_FALSE(receiver.stationName());
+    clock.set(438);
+    EXPECT_EQ(utf8(receiver.stationName()), "ABCDEFGH");
+}
+
+TEST(ReceiverRate, ALongSilenceIsCaughtUpInBoundedWork)
+{
+    Band band;
+    band.port = 3;
+    StationSpec station;
+    station.channel = 900;
+    station.level = 60;
+    station.programmeId = 0x1234;
+    station.stationName = "LONG";
+    band.stations.push_back(station);
+    ManualClock clock(0);
+    Receiver receiver(band, clock);
+    clock.set(int64_t{30} * 24 * 3600 * 1000);  // a month without a call
+    EXPECT_EQ(utf8(receiver.stationName()), "LONG    ");
+}
+
+} // namespace
