@@ -1,0 +1,51 @@
+// A top-level window of its own class, holding child controls and routing
+// their notifications to them.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "events.h"
+
+struct Bounds {
+    int left, top, width, height;
+};
+
+struct FontSpec {
+    const char *name;
+    int height;  // character height in pixels
+};
+
+class TForm : public TObject {
+public:
+    ~TForm() override;
+    TForm(const TForm &) = delete;
+    TForm &operator=(const TForm &) = delete;
+
+    HWND Handle() const { return window_; }
+    HFONT Font() const { return font_; }
+    std::string Caption() const;
+
+    void Show();
+    // Asks the form to close as the close box does: OnClose, then it goes.
+    void Close();
+
+    NotifyEvent OnCreate;
+    NotifyEvent OnClose;
+
+protected:
+    // The window class is named after the form's class, e.g. "TForm1";
+    // bounds are the outer window, the background is the button face.
+    TForm(const char *className, const std::string &caption, Bounds bounds, FontSpec font);
+
+private:
+    friend class TApplication;
+    void DoCreate();
+
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND window_ = nullptr;
+    HFONT font_ = nullptr;
+};

@@ -1,0 +1,55 @@
+#include "timer.h"
+
+#include "application.h"
+
+namespace {
+const char TimerWindowClass[] = "TTimerWindow";
+const UINT_PTR TickId = 1;
+}
+
+TTimer::TTimer(unsigned intervalMs, bool enabled) : interval_(intervalMs), enabled_(enabled)
+{
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    if (!GetClassInfoExA(instance, TimerWindowClass, &windowClass)) {
+        windowClass.lpfnWndProc = WindowProcedure;
+        windowClass.hInstance = instance;
+        windowClass.lpszClassName = TimerWindowClass;
+        RegisterClassExA(&windowClass);
+    }
+    window_ = CreateWindowExA(0, TimerWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    Restart();
+}
+
+TTimer::~TTimer() { DestroyWindow(window_); }
+
+void TTimer::SetInterval(unsigned intervalMs)
+{
+    interval_ = intervalMs;
+    Restart();
+}
+
+void TTimer::SetEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    Restart();
+}
+
+void TTimer::Restart()
+{
+    KillTimer(window_, TickId);
+    if (enabled_ && interval_ > 0)
+        SetTimer(window_, TickId, interval_, nullptr);
+}
+
+LRESULT CALLBACK TTimer::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto *timer = reinterpret_cast<TTimer *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_TIMER && timer != nullptr && wParam == TickId) {
+        Application.Guard([timer] { Raise(timer->OnTimer, timer); });
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
