@@ -1,0 +1,160 @@
+// VelmaroFM.dll over the simulated gpstmc.dll, loaded as the host loads it:
+// both in the "Plugins" folder below the current directory, with the
+// plug-in settings file beside them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "velmaro_fm.h"
+#include "wine_support.h"
+
+namespace {
+
+struct Plugin {
+    explicit Plugin(const std::wstring &path) : library(path, true)
+    {
+        HWInit = library.get<decltype(&::HWInit)>("HWInit");
+        HWDeInit = library.get<decltype(&::HWDeInit)>("HWDeInit");
+        TuneFreq = library.get<decltype(&::TuneFreq)>("TuneFreq");
+        ScanStation = library.get<decltype(&::ScanStation)>("ScanStation");
+        SetMute = library.get<decltype(&::SetMute)>("SetMute");
+        GetSignal = library.get<decltype(&::GetSignal)>("GetSignal");
+        GetRdsStation = library.get<decltype(&::GetRdsStation)>("GetRdsStation");
+        GetRdsText = library.get<decltype(&::GetRdsText)>("GetRdsText");
+        GetRdsTime = library.get<decltype(&::GetRdsTime)>("GetRdsTime");
+    }
+    bool complete() const
+    {
+        return HWInit && HWDeInit && TuneFreq && ScanStation && SetMute && GetSignal && GetRdsStation && GetRdsText &&
+               GetRdsTime;
+    }
+
+    Library library;
+    decltype(&::HWInit) HWInit;
+    decltype(&::HWDeInit) HWDeInit;
+    decltype(&::TuneFreq) TuneFreq;
+    decltype(&::ScanStation) ScanStation;
+    decltype(&::SetMute) SetMute;
+    decltype(&::GetSignal) GetSignal;
+    decltype(&::GetRdsStation) GetRdsStation;
+    decltype(&::GetRdsText) GetRdsText;
+    decltype(&::GetRdsTime) GetRdsTime;
+};
+
+class PluginOverSimulator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::wstring bin = programFolder();
+        if (GetFileAttributesW((bin + L"VelmaroFM.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
+            GTEST_SKIP() << "VelmaroFM.dll is not built";
+        ASSERT_TRUE(folder.copyIn(bin + L"VelmaroFM.dll", L"Plugins\\VelmaroFM.dll"));
+        ASSERT_TRUE(folder.copyIn(bin + L"gpstmc.dll", L"Plugins\\gpstmc.dll"));
+        wchar_t current[MAX_PATH];
+        GetCurrentDirectoryW(MAX_PATH, current);
+        previousDirectory = current;
+        ASSERT_TRUE(SetCurrentDirectoryW(folder.path().c_str()));
+    }
+
+    void TearDown() override
+    {
+        if (plugin) plugin->HWDeInit();
+        plugin.reset();
+        if (!previousDirectory.empty()) SetCurrentDirectoryW(previousDirectory.c_str());
+    }
+
+    void load(int comPort)
+    {
+        folder.write(L"Plugins\\plugins.ini",
+                     "[VelmaroFM]\r\nCOMPort=" + std::to_string(comPort) + "\r\nVolume=12\r\n");
+        plugin = std::make_unique<Plugin>(folder.path() + L"Plugins\\VelmaroFM.dll");
+        ASSERT_TRUE(plugin->complete());
+    }
+
+    std::wstring stationName()
+    {
+        int32_t value = 0;
+        wchar_t name[GpsTmcStationNameUnits] = {};
+        if (!waitFor([&] { return plugin->GetRdsStation(&value, name) != 0; }, 8000)) return L"<none>";
+        return name;
+    }
+
+    ScratchFolder folder;
+    std::wstring previousDirectory;
+    std::unique_ptr<Plugin> plugin;
+};
+
+TEST_F(PluginOverSimulator, HWInitOpensOnTheBandsPort)
+{
+    load(3);
+    EXPECT_EQ(plugin->HWInit(), 1);
+    plugin->SetMute(0);
+    EXPECT_EQ(stationName(), L"VELMARO ");
+}
+
+TEST_F(PluginOverSimulator, HWInitFailsOnAWrongPort)
+{
+    load(5);
+    EXPECT_EQ(plugin->HWInit(), 0);
+    int32_t value = 0;
+    wchar_t name[GpsTmcStationNameUnits] = {L'x', 0};
+    Sleep(2500);
+    EXPECT_EQ(plugin->GetRdsStation(&value, name), 0);
+    EXPECT_EQ(plugin->GetSignal(), 0u);
+    EXPECT_EQ(name[0], L'x');
+}
+
+TEST_F(PluginOverSimulator, TunesAndReadsTheStation)
+{
+    load(3);
+    ASSERT_EQ(plugin->HWInit(), 1);
+    plugin->TuneFreq(104500);
+    EXPECT_EQ(stationName(), L"ROCK 104");
+    EXPECT_EQ(plugin->GetSignal(), 75u);
+    wchar_t text[GpsTmcRadioTextUnits] = {};
+    ASSERT_TRUE(waitFor([&] { return plugin->GetRdsText(text) != 0; }, 10000));
+    std::wstring shown = text;
+    EXPECT_TRUE(shown == L"Non-stop rock on 104.5" || shown == L"Rock 104 - louder than the rest")
+        << std::string(shown.begin(), shown.end());
+}
+
+TEST_F(PluginOverSimulator, ScanStationLandsOnTheNextStationOrMidSearch)
+{
+    load(3);
+    ASSERT_EQ(plugin->HWInit(), 1);
+    // From 87.6 up: 88.9 is reached within the plug-in's 400 ms wait.
+    EXPECT_EQ(plugin->ScanStation(1, 0), 88900);
+    // From 88.9 up the next strong station is 94.6, too far for 400 ms.
+    int32_t midway = plugin->ScanStation(1, 0);
+    EXPECT_GE(midway, 90100);
+    EXPECT_LE(midway, 91300);
+    // Down from 87.6 wraps round to 107.9.
+    plugin->TuneFreq(87600);
+    EXPECT_EQ(plugin->ScanStation(0, 0), 107900);
+    EXPECT_EQ(stationName(), L"NIGHT FM");
+}
+
+TEST_F(PluginOverSimulator, ReadsTheClockTime)
+{
+    load(3);
+    ASSERT_EQ(plugin->HWInit(), 1);
+    GpsTmcRdsTime time{};
+    ASSERT_TRUE(waitFor([&] { return plugin->GetRdsTime(&time) != 0; }, 5000));
+    EXPECT_EQ(time.offsetMinutes, 60);
+    EXPECT_GE(time.year, 2024);
+}
+
+TEST_F(PluginOverSimulator, HWDeInitClosesTheReceiver)
+{
+    load(3);
+    ASSERT_EQ(plugin->HWInit(), 1);
+    ASSERT_EQ(stationName(), L"VELMARO ");
+    EXPECT_EQ(plugin->HWDeInit(), 1);
+    int32_t value = 0;
+    wchar_t name[GpsTmcStationNameUnits] = {};
+    EXPECT_EQ(plugin->GetRdsStation(&value, name), 0);
+    EXPECT_EQ(plugin->GetSignal(), 0u);
+}
+
+} // namespace
