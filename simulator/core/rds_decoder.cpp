@@ -1,5 +1,7 @@
 #include "rds_decoder.h"
 
+#include <algorithm>
+
 #include "charset.h"
 
 namespace {
@@ -24,6 +26,14 @@ std::optional<std::string> RdsDecoder::SegmentedText::add(int segment, const cha
 {
     size_t start = static_cast<size_t>(segment) * charsPerSegment_;
     if (start >= length_) return std::nullopt;
+    // Some encoders send each segment twice: the same characters again do
+    // not break the pass, different ones mean another text has begun.
+    if (segment != 0 && segment == nextSegment_ - 1) {
+        if (std::equal(chars, chars + charsPerSegment_, chars_.begin() + static_cast<std::ptrdiff_t>(start)))
+            return std::nullopt;
+        nextSegment_ = -1;
+        return std::nullopt;
+    }
     if (segment != 0 && segment != nextSegment_) {
         nextSegment_ = -1;
         return std::nullopt;

@@ -28,6 +28,9 @@ public:
 
     // Starts on the band's first station, or at the bottom of the band.
     Receiver(Band band, const Clock &clock);
+    // The tuner holds on to this receiver: it stays where it was made.
+    Receiver(const Receiver &) = delete;
+    Receiver &operator=(const Receiver &) = delete;
 
     bool tune(int channel);
     void seek(bool upward);

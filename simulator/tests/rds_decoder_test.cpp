@@ -140,6 +140,21 @@ INSTANTIATE_TEST_SUITE_P(EverySegment, LostBlockInCycle,
                                            LostBlockCase{2, RdsGroup::D}, LostBlockCase{3, RdsGroup::D},
                                            LostBlockCase{1, RdsGroup::B}, LostBlockCase{2, RdsGroup::B}));
 
+TEST_F(DecoderTest, SegmentSentTwiceDoesNotBreakTheCycle)
+{
+    auto cycle = nameCycle(kPi, "ABCDEFGH");
+    feed({cycle[0], cycle[0], cycle[1], cycle[1], cycle[2], cycle[2], cycle[3]});
+    EXPECT_EQ(name(), "ABCDEFGH");
+}
+
+TEST_F(DecoderTest, RepeatedSegmentWithOtherCharactersBreaksTheCycle)
+{
+    feed(nameCycle(kPi, "OLD NAME"));
+    auto cycle = nameCycle(kPi, "ABCDEFGH");
+    feed({cycle[0], cycle[1], nameGroup(kPi, 1, "xxxxxxxx"), cycle[2], cycle[3]});
+    EXPECT_EQ(name(), "OLD NAME");
+}
+
 TEST_F(DecoderTest, SegmentsOutOfOrderDoNotMakeAName)
 {
     auto cycle = nameCycle(kPi, "ABCDEFGH");
