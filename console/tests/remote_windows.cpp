@@ -1,0 +1,142 @@
+#include "remote_windows.h"
+
+#include <commctrl.h>
+
+namespace {
+struct Search {
+    DWORD processId;
+    const wchar_t *className;
+    const wchar_t *caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTopLevel(HWND window, LPARAM parameter)
+{
+    auto *search = reinterpret_cast<Search *>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != search->processId || !IsWindowVisible(window) || ClassOf(window) != search->className)
+        return TRUE;
+    if (search->caption != nullptr && RemoteText(window) != search->caption)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM parameter)
+{
+    reinterpret_cast<std::vector<HWND> *>(parameter)->push_back(window);
+    return TRUE;
+}
+
+const DWORD AnswerMs = 10000;
+}
+
+HWND WaitForProcessWindow(DWORD processId, const wchar_t *className, const wchar_t *caption, DWORD timeoutMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    do {
+        Search search{processId, className, caption, nullptr};
+        EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr)
+            return search.found;
+        Sleep(20);
+    } while (GetTickCount64() < deadline);
+    return nullptr;
+}
+
+bool WaitUntilIdle(HWND window, DWORD timeoutMs)
+{
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
+}
+
+std::wstring RemoteText(HWND window)
+{
+    wchar_t text[2048] = L"";
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, AnswerMs,
+                             &length))
+        return L"<no answer>";
+    return std::wstring(text, length < 2048 ? length : 2047);
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[256] = L"";
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::vector<HWND> ChildrenOf(HWND parent)
+{
+    std::vector<HWND> children;
+    EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+RECT ClientRectOf(HWND child)
+{
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT *>(&rect), 2);
+    return rect;
+}
+
+HWND ChildAt(HWND parent, POINT clientPoint)
+{
+    for (HWND child : ChildrenOf(parent)) {
+        const RECT rect = ClientRectOf(child);
+        if (rect.left == clientPoint.x && rect.top == clientPoint.y)
+            return child;
+    }
+    return nullptr;
+}
+
+HWND ButtonByCaption(HWND parent, const std::wstring &caption)
+{
+    for (HWND child : ChildrenOf(parent))
+        if (_wcsicmp(ClassOf(child).c_str(), L"Button") == 0 && RemoteText(child) == caption)
+            return child;
+    return nullptr;
+}
+
+bool Click(HWND button, DWORD timeoutMs)
+{
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
+}
+
+void ClickLater(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+bool TypeInto(HWND edit, const std::wstring &text)
+{
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(edit, EM_SETSEL, 0, -1, SMTO_NORMAL, AnswerMs, &result) ||
+        !SendMessageTimeoutW(edit, WM_CHAR, VK_BACK, 1, SMTO_NORMAL, AnswerMs, &result))
+        return false;
+    for (wchar_t c : text)
+        if (!SendMessageTimeoutW(edit, WM_CHAR, c, 1, SMTO_NORMAL, AnswerMs, &result))
+            return false;
+    return true;
+}
+
+bool PressKey(HWND control, UINT virtualKey)
+{
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(control, WM_KEYDOWN, virtualKey, 1, SMTO_NORMAL, AnswerMs, &result) &&
+           SendMessageTimeoutW(control, WM_KEYUP, virtualKey, 0xC0000001, SMTO_NORMAL, AnswerMs, &result);
+}
+
+std::wstring MessageBoxText(HWND box)
+{
+    std::wstring text;
+    for (HWND child : ChildrenOf(box)) {
+        if (_wcsicmp(ClassOf(child).c_str(), L"Static") != 0)
+            continue;
+        const std::wstring line = RemoteText(child);
+        if (!line.empty())
+            text += (text.empty() ? L"" : L"\n") + line;
+    }
+    return text;
+}

@@ -1,0 +1,36 @@
+// Finding and driving the windows of another process, as a person would:
+// press buttons, type into fields, nudge a slider, read what they show.
+// Every wait is bounded; a window that does not answer in time fails.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// A visible top-level window of the process with this class (and caption,
+// unless null), waited for at most timeoutMs; null if none came.
+HWND WaitForProcessWindow(DWORD processId, const wchar_t *className, const wchar_t *caption, DWORD timeoutMs);
+
+// True once the window's thread has handled everything sent before.
+bool WaitUntilIdle(HWND window, DWORD timeoutMs = 10000);
+
+std::wstring RemoteText(HWND window);
+std::wstring ClassOf(HWND window);
+std::vector<HWND> ChildrenOf(HWND parent);
+// The child whose top-left corner lies at this point of the parent's client area.
+HWND ChildAt(HWND parent, POINT clientPoint);
+HWND ButtonByCaption(HWND parent, const std::wstring &caption);
+RECT ClientRectOf(HWND child);  // in the parent's client coordinates
+
+// Clicks a button and returns once its handler has run (false on timeout).
+bool Click(HWND button, DWORD timeoutMs = 10000);
+// Clicks without waiting: for a handler that opens a modal box.
+void ClickLater(HWND button);
+// Selects the field's text and types over it.
+bool TypeInto(HWND edit, const std::wstring &text);
+// Presses and releases a key on a control that has it.
+bool PressKey(HWND control, UINT virtualKey);
+
+// The static texts of a message box, joined by new lines.
+std::wstring MessageBoxText(HWND box);

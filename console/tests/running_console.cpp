@@ -1,0 +1,164 @@
+#include "running_console.h"
+
+#include <fstream>
+
+#include "remote_windows.h"
+
+namespace {
+std::wstring ProgramFolder()
+{
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+bool IsPointerCall(const std::string &function)
+{
+    return function == "GetRadiotext" || function == "GetRdsStation" || function == "GetTunerFrequency" ||
+           function == "GetRdsTime";
+}
+}
+
+RunningConsole::RunningConsole(const std::string &settings, const std::vector<std::string> &script)
+    : journal_(folder_.Path() + L"\\journal.txt"), script_(folder_.Path() + L"\\script.txt")
+{
+    const std::wstring from = ProgramFolder(), to = folder_.Path() + L"\\";
+    // The receiver comes from double\: bin\ may hold the simulated one.
+    const struct {
+        const wchar_t *source, *target;
+    } files[] = {{L"fmconsole.exe", L"fmconsole.exe"},
+                 {L"VelmaroFM.dll", L"VelmaroFM.dll"},
+                 {L"double\\gpstmc.dll", L"gpstmc.dll"}};
+    for (const auto &file : files)
+        if (!CopyFileW((from + file.source).c_str(), (to + file.target).c_str(), FALSE))
+            return;
+    folder_.WriteSettings(settings);
+    SetScript(script);
+
+    SetEnvironmentVariableW(L"GPSTMC_DOUBLE_JOURNAL", journal_.c_str());
+    SetEnvironmentVariableW(L"GPSTMC_DOUBLE_SCRIPT", script_.c_str());
+    std::wstring commandLine = L"\"" + to + L"fmconsole.exe\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.Path().c_str(),
+                       &startup, &started)) {
+        CloseHandle(started.hThread);
+        process_ = started.hProcess;
+        processId_ = started.dwProcessId;
+    }
+}
+
+RunningConsole::~RunningConsole()
+{
+    if (process_ != nullptr) {
+        if (Running()) {
+            TerminateProcess(process_, 1);
+            WaitForSingleObject(process_, 10000);
+        }
+        CloseHandle(process_);
+    }
+}
+
+HWND RunningConsole::WaitForWindow(DWORD timeoutMs)
+{
+    if (process_ == nullptr)
+        return nullptr;
+    window_ = WaitForProcessWindow(processId_, L"TForm1", nullptr, timeoutMs);
+    // FormCreate has run before the window shows; this waits for the loop.
+    if (window_ != nullptr && !WaitUntilIdle(window_))
+        window_ = nullptr;
+    return window_;
+}
+
+void RunningConsole::SetScript(const std::vector<std::string> &script) const
+{
+    // Written beside and moved in, so that the receiver never reads half a file.
+    const std::wstring next = script_ + L".next";
+    {
+        std::ofstream file(next.c_str(), std::ios::binary | std::ios::trunc);
+        for (const std::string &line : script)
+            file << line << "\n";
+    }
+    MoveFileExW(next.c_str(), script_.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+std::vector<RecordedCall> RunningConsole::Journal() const { return ReadJournalFile(journal_); }
+
+std::vector<RecordedCall> RunningConsole::SettledJournal() const
+{
+    std::vector<RecordedCall> before = Journal();
+    for (int round = 0; round < 20 && window_ != nullptr; ++round) {
+        WaitUntilIdle(window_);
+        std::vector<RecordedCall> after = Journal();
+        if (after.size() == before.size())
+            return after;
+        before = std::move(after);
+    }
+    return before;
+}
+
+bool RunningConsole::Running() const
+{
+    return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+bool RunningConsole::CloseAndWait(DWORD timeoutMs)
+{
+    if (window_ == nullptr || process_ == nullptr)
+        return false;
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0)
+        return false;
+    DWORD exitCode = 1;
+    return GetExitCodeProcess(process_, &exitCode) && exitCode == 0;
+}
+
+std::string Described(const RecordedCall &call)
+{
+    if (!IsPointerCall(call.function))
+        return call.Text();
+    std::string text = call.function + "(";
+    for (size_t i = 0; i < call.arguments.size(); ++i)
+        text += (i > 0 ? ", " : "") + std::string(call.arguments[i] != 0 ? "&" : "null");
+    return text + ")";
+}
+
+std::vector<std::string> Described(const std::vector<RecordedCall> &calls)
+{
+    std::vector<std::string> texts;
+    for (const RecordedCall &call : calls)
+        texts.push_back(Described(call));
+    return texts;
+}
+
+std::vector<RecordedCall> WithoutTimerTicks(const std::vector<RecordedCall> &calls)
+{
+    std::vector<RecordedCall> kept;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (i + 1 < calls.size() && calls[i].function == "GetRadiotext" && calls[i + 1].function == "GetRdsStation") {
+            ++i;
+            continue;
+        }
+        kept.push_back(calls[i]);
+    }
+    return kept;
+}
+
+std::vector<RecordedCall> After(const std::vector<RecordedCall> &calls, size_t count)
+{
+    return count < calls.size() ? std::vector<RecordedCall>(calls.begin() + static_cast<long>(count), calls.end())
+                                : std::vector<RecordedCall>();
+}
+
+std::wstring Localized(const std::wstring &number)
+{
+    wchar_t separator[8] = L".";
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
+    std::wstring text = number;
+    for (wchar_t &c : text)
+        if (c == L'.')
+            c = separator[0];
+    return text;
+}
