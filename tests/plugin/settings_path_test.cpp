@@ -83,8 +83,9 @@ TEST(SettingsPath, IsTheCurrentDirectoryAndPluginsIniWhenItFits)
         ASSERT_TRUE(folder.Entered()) << length;
         BuildSettingsPath();
         EXPECT_EQ(folder.Path() + Suffix, std::wstring(SettingsPath)) << length;
-        if (length == 1003)
+        if (length == 1003) {
             EXPECT_EQ(1023u, wcslen(SettingsPath)) << "the longest path the buffer holds";
+        }
     }
 }
 
