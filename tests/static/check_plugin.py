@@ -164,9 +164,6 @@ def check_resources(image, path, objdump):
         problems.append(f"dialog has {len(dialog['items'])} controls, not {len(DIALOG_ITEMS)}")
     for index, (item, wanted_item) in enumerate(zip(dialog["items"], DIALOG_ITEMS)):
         for key, value in wanted_item.items():
-            # Window class names are case-insensitive; the resource compiler upper-cases them.
-            if key == "window_class" and isinstance(value, str) and str(item[key]).lower() == value:
-                continue
             if item[key] != value:
                 shown = f"{item[key]:#x} vs {value:#x}" if isinstance(value, int) and "style" in key else \
                     f"{item[key]!r} vs {value!r}"
