@@ -107,10 +107,7 @@ unsigned RdsDecoder::feed(const RdsGroup &group)
 
 unsigned RdsDecoder::decodeStationName(const RdsGroup &group)
 {
-    if (!group.has(RdsGroup::D)) {
-        stationNameText_.breakPass();
-        return Nothing;
-    }
+    if (!group.has(RdsGroup::D)) return Nothing;
     char chars[2];
     splitChars(group[RdsGroup::D], chars);
     auto name = stationNameText_.add(group[RdsGroup::B] & 0x3, chars);
@@ -133,10 +130,7 @@ unsigned RdsDecoder::decodeRadioText(const RdsGroup &group)
 
     char chars[4];
     bool complete = versionB ? group.has(RdsGroup::D) : group.has(RdsGroup::C) && group.has(RdsGroup::D);
-    if (!complete) {
-        channel.text.breakPass();
-        return Nothing;
-    }
+    if (!complete) return Nothing;
     if (versionB) {
         splitChars(group[RdsGroup::D], chars);
     } else {

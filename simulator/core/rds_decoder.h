@@ -35,8 +35,9 @@ public:
 
 private:
     // Assembles a text from numbered segments. A text counts only when its
-    // segments came in order from segment 0 without a lost block between
-    // them, so every character of it belongs to the same pass.
+    // segments came in order from segment 0, so every character of it
+    // belongs to the same pass. A segment lost to noise leaves a gap that
+    // only that segment can fill; any other breaks the pass.
     class SegmentedText {
     public:
         SegmentedText(size_t length, size_t charsPerSegment, bool endsAtCarriageReturn)
@@ -48,8 +49,6 @@ private:
         // Takes segment's characters (charsPerSegment of them); returns the
         // whole text when this segment completed it.
         std::optional<std::string> add(int segment, const char *chars);
-        // A lost segment breaks the pass in progress.
-        void breakPass() { nextSegment_ = -1; }
 
     private:
         size_t length_;

@@ -46,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Blank", "", false, {}},
         LineCase{"ThreeBlocks", "C201 0408 E0CD", false, {}},
         LineCase{"FiveDigitBlock", "C2011 0408 E0CD 5645", false, {}},
+        LineCase{"NoSeparators", "C2010408E0CD5645", false, {}},
         LineCase{"NotHex", "C201 04G8 E0CD 5645", false, {}},
         LineCase{"HalfLost", "C201 --08 E0CD 5645", false, {}}),
     [](const ::testing::TestParamInfo<LineCase> &info) { return info.param.label; });

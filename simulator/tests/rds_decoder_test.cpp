@@ -155,6 +155,13 @@ TEST_F(DecoderTest, RepeatedSegmentWithOtherCharactersBreaksTheCycle)
     EXPECT_EQ(name(), "OLD NAME");
 }
 
+TEST_F(DecoderTest, LostSegmentSentAgainFillsItsGap)
+{
+    auto cycle = nameCycle(kPi, "ABCDEFGH");
+    feed({cycle[0], losing(cycle[1], RdsGroup::D), cycle[1], cycle[2], cycle[3]});
+    EXPECT_EQ(name(), "ABCDEFGH");
+}
+
 TEST_F(DecoderTest, SegmentsOutOfOrderDoNotMakeAName)
 {
     auto cycle = nameCycle(kPi, "ABCDEFGH");
@@ -279,8 +286,16 @@ constexpr uint32_t kMjd1982_09_06 = 45218;
 TEST_F(DecoderTest, ClockTimeIsLocalTimeWithItsOffset)
 {
     EXPECT_EQ(feed(clockGroup(kPi, {kMjd1982_09_06, 23, 45, 2})), RdsDecoder::Clock);
-    ClockTime expected{1982, 9, 7, 0, 45, 60};
-    EXPECT_EQ(decoder.clockTime(), expected);
+    ClockTime ahead{1982, 9, 7, 0, 45, 60};
+    EXPECT_EQ(decoder.clockTime(), ahead);
+    // Behind UTC: the sign bit set, 19 half hours.
+    EXPECT_EQ(feed(clockGroup(kPi, {kMjd1982_09_06, 3, 10, -19})), RdsDecoder::Clock);
+    ClockTime behind{1982, 9, 5, 17, 40, -570};
+    EXPECT_EQ(decoder.clockTime(), behind);
+    // The day count's top bits travel in block B, the hour's top bit in block C.
+    EXPECT_EQ(feed(clockGroup(kPi, {61390, 16, 59, 0})), RdsDecoder::Clock);
+    ClockTime later{2026, 12, 16, 16, 59, 0};
+    EXPECT_EQ(decoder.clockTime(), later);
 }
 
 struct ImpossibleClock {
