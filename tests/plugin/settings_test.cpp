@@ -27,6 +27,8 @@ const SettingsCase SettingsCases[] = {
     {"LevelZero", "[VelmaroFM]\r\nCOMPort=2\r\nVolume=0\r\n", 2, 0},
 };
 
+void PrintTo(const SettingsCase &c, std::ostream *out) { *out << c.name; }
+
 class SettingsRead : public testing::TestWithParam<std::tuple<SettingsCase, Lookup>> {};
 
 TEST_P(SettingsRead, PortReachesTheReceiverAndLevelIsStored)
