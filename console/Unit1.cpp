@@ -1,34 +1,16 @@
 #include "Unit1.h"
 
-#include <cwchar>
 #include <memory>
 #include <string>
 
 #include "Lib_Velmaro_FM.h"
 #include "frequency.h"
+#include "rds_text.h"
 
 TForm1 *Form1 = nullptr;
 
 namespace {
 const char ConsoleCaption[] = "VelmaroFM.dll Console";
-
-// The receiver writes RDS texts into 512 bytes of ours.
-const size_t RdsBufferUnits = 512 / sizeof(wchar_t);
-
-// The receiver may report data and still fill the buffer to its end with no
-// terminator: the text then ends where the buffer does.
-std::string RdsBufferText(const wchar_t *buffer)
-{
-    const int units = static_cast<int>(wcsnlen(buffer, RdsBufferUnits));
-    if (units == 0)
-        return std::string();
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, buffer, units, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_ACP, 0, buffer, units, text.data(), bytes, nullptr, nullptr);
-    return text;
-}
-
-std::unique_ptr<wchar_t[]> NewRdsBuffer() { return std::make_unique<wchar_t[]>(RdsBufferUnits); }
 }
 
 TForm1::TForm1()
