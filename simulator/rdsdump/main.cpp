@@ -1,5 +1,6 @@
 // rdsdump: shows what a recorded RDS hex log will show in the console.
-//   rdsdump < recording.spy
+//   rdsdump [--stats] < recording.spy
+#include <chrono>
 #include <cstring>
 #include <iostream>
 
@@ -7,14 +8,26 @@
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-        std::cout << "usage: rdsdump < log.hex\n"
+    bool stats = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--stats") == 0) {
+            stats = true;
+            continue;
+        }
+        std::cout << "usage: rdsdump [--stats] < log.hex\n"
                      "Reads RDS groups as hex (four blocks a line, ---- for a lost block) and prints\n"
-                     "one JSON line each time the station name, radio text or clock time changes.\n";
-        return 0;
+                     "one JSON line each time the station name, radio text or clock time changes.\n"
+                     "--stats: the number of groups and the decoding rate on standard error.\n";
+        return std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
     }
     std::ios::sync_with_stdio(false);
-    dumpRds(std::cin, std::cout);
+    auto start = std::chrono::steady_clock::now();
+    DumpCounts counts = dumpRds(std::cin, std::cout);
     std::cout.flush();
+    if (stats) {
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::cerr << counts.groups << " groups, " << counts.linesWritten << " lines, " << seconds << " s, "
+                  << (seconds > 0 ? static_cast<double>(counts.groups) / seconds : 0.0) << " groups/s\n";
+    }
     return std::cout ? 0 : 1;
 }
