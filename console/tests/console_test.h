@@ -35,7 +35,7 @@ protected:
     }
     void Launch(int volume, const std::vector<std::string> &script)
     {
-        console = std::make_unique<RunningConsole>(Settings(volume), script);
+        console = std::make_unique<RunningConsole>(Settings(volume), script, plugin);
         ASSERT_TRUE(console->Launched()) << "fmconsole.exe did not start: error " << GetLastError();
     }
 
@@ -59,6 +59,7 @@ protected:
     // What the console asked of the receiver since the mark, timer aside.
     Calls CallsSince(size_t mark) const { return Described(RecordedSince(mark)); }
 
+    Plugin plugin = Plugin::Direct;
     std::unique_ptr<RunningConsole> console;
     HWND window = nullptr;
 };

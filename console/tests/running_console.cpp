@@ -16,22 +16,24 @@ std::wstring ProgramFolder()
 bool IsPointerCall(const std::string &function)
 {
     return function == "GetRadiotext" || function == "GetRdsStation" || function == "GetTunerFrequency" ||
-           function == "GetRdsTime";
+           function == "GetRdsTime" || function == "Plugin_GetRdsText" || function == "Plugin_GetRdsStation";
 }
 }
 
-RunningConsole::RunningConsole(const std::string &settings, const std::vector<std::string> &script)
+RunningConsole::RunningConsole(const std::string &settings, const std::vector<std::string> &script, Plugin plugin)
     : journal_(folder_.Path() + L"\\journal.txt"), script_(folder_.Path() + L"\\script.txt")
 {
     const std::wstring from = ProgramFolder(), to = folder_.Path() + L"\\";
     // The receiver comes from double\: bin\ may hold the simulated one.
+    const bool spied = plugin == Plugin::Spied;
     const struct {
         const wchar_t *source, *target;
     } files[] = {{L"fmconsole.exe", L"fmconsole.exe"},
-                 {L"VelmaroFM.dll", L"VelmaroFM.dll"},
-                 {L"double\\gpstmc.dll", L"gpstmc.dll"}};
+                 {L"VelmaroFM.dll", spied ? L"VelmaroFM.real.dll" : L"VelmaroFM.dll"},
+                 {L"double\\gpstmc.dll", L"gpstmc.dll"},
+                 {spied ? L"spy\\VelmaroFM.dll" : nullptr, L"VelmaroFM.dll"}};
     for (const auto &file : files)
-        if (!CopyFileW((from + file.source).c_str(), (to + file.target).c_str(), FALSE))
+        if (file.source != nullptr && !CopyFileW((from + file.source).c_str(), (to + file.target).c_str(), FALSE))
             return;
     folder_.WriteSettings(settings);
     SetScript(script);
@@ -139,6 +141,13 @@ std::vector<RecordedCall> WithoutTimerTicks(const std::vector<RecordedCall> &cal
     for (size_t i = 0; i < calls.size(); ++i) {
         if (i + 1 < calls.size() && calls[i].function == "GetRadiotext" && calls[i + 1].function == "GetRdsStation") {
             ++i;
+            continue;
+        }
+        // Through the spy, a tick is the plug-in's two calls around the receiver's.
+        if (i + 3 < calls.size() && calls[i].function == "Plugin_GetRdsText" &&
+            calls[i + 1].function == "GetRadiotext" && calls[i + 2].function == "Plugin_GetRdsStation" &&
+            calls[i + 3].function == "GetRdsStation") {
+            i += 3;
             continue;
         }
         kept.push_back(calls[i]);

@@ -13,10 +13,15 @@
 #include "journal.h"
 #include "scratch_folder.h"
 
+// Spied: the plug-in spy takes VelmaroFM.dll's place and hands every call on
+// to the real plug-in, journaling the console's own calls too.
+enum class Plugin { Direct, Spied };
+
 class RunningConsole {
 public:
     // settings: the text of plugins.ini; script: the receiver's "Key=value" lines.
-    RunningConsole(const std::string &settings, const std::vector<std::string> &script);
+    RunningConsole(const std::string &settings, const std::vector<std::string> &script,
+                   Plugin plugin = Plugin::Direct);
     ~RunningConsole();
     RunningConsole(const RunningConsole &) = delete;
     RunningConsole &operator=(const RunningConsole &) = delete;
