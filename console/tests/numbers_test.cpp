@@ -1,5 +1,5 @@
 // Number texts of the form layer and the console's frequency conversions.
-#include <cmath>
+#include <float.h>
 
 #include <gtest/gtest.h>
 
@@ -58,9 +58,35 @@ TEST(Frequency, EveryTwoDecimalFrequencyOfTheBandSurvivesTextToKilohertzToText)
         const std::string fraction = std::to_string(100 + hundredths % 100).substr(1);
         const std::string text = std::to_string(hundredths / 100) + DecimalSeparator() + fraction;
         const uint32_t kilohertz = MegahertzTextToKilohertz(text);
-        EXPECT_LE(std::abs(static_cast<long>(kilohertz) - hundredths * 10L), 1) << text;
+        EXPECT_EQ(static_cast<uint32_t>(hundredths) * 10, kilohertz) << text;
         EXPECT_EQ(text, KilohertzToMegahertzText(static_cast<int32_t>(kilohertz)));
     }
+}
+
+#if defined(__i386__)
+// The whole band, text to kHz, as the 32-bit build converts it. Should the
+// product ever reach the truncation still in an x87 register at 64-bit
+// precision, 87.6 * 1000 would be 87599.99999999999432 and give 87599.
+void ExpectBandConvertsExactly()
+{
+    for (int hundredths = 8750; hundredths <= 10800; ++hundredths) {
+        const std::string fraction = std::to_string(100 + hundredths % 100).substr(1);
+        const std::string text = std::to_string(hundredths / 100) + DecimalSeparator() + fraction;
+        ASSERT_EQ(static_cast<uint32_t>(hundredths) * 10, MegahertzTextToKilohertz(text)) << text;
+    }
+}
+#endif
+
+TEST(Frequency, BandConvertsExactlyWithTheX87AtExtendedPrecision)
+{
+#if defined(__i386__)
+    const unsigned int previous = _controlfp(0, 0);
+    _controlfp(_PC_64, _MCW_PC);
+    ExpectBandConvertsExactly();
+    _controlfp(previous, _MCW_PC);
+#else
+    GTEST_SKIP() << "no x87 arithmetic in this build";
+#endif
 }
 
 TEST(Frequency, ConvertsByTruncatingTowardZero)
