@@ -10,13 +10,15 @@
 # FOLDER (default: the program's own folder) is copied whole into the guest,
 # sub-folders kept; PROGRAM must lie inside it.
 
-set(VELMARO_GUEST32_TOOLS ${CMAKE_CURRENT_LIST_DIR}/../tools/guest32)
-get_filename_component(VELMARO_GUEST32_TOOLS ${VELMARO_GUEST32_TOOLS} ABSOLUTE)
+# Cached, not plain variables: the session test is added in the top directory,
+# which may not be the one that included this file.
+get_filename_component(_velmaro_guest32_tools ${CMAKE_CURRENT_LIST_DIR}/../tools/guest32 ABSOLUTE)
+set(VELMARO_GUEST32_TOOLS ${_velmaro_guest32_tools} CACHE INTERNAL "")
 set(VELMARO_GUEST32_IMAGE ${CMAKE_BINARY_DIR}/guest32/image CACHE PATH
     "Where the 32-bit guest image is built and kept between runs")
 set(VELMARO_GUEST32_SESSION_TIMEOUT 900 CACHE STRING
     "Seconds the whole guest session may take, image build excluded")
-set(VELMARO_GUEST32_RESULTS ${CMAKE_BINARY_DIR}/guest32/results)
+set(VELMARO_GUEST32_RESULTS ${CMAKE_BINARY_DIR}/guest32/results CACHE INTERNAL "")
 
 find_program(VELMARO_BASH bash REQUIRED)
 
@@ -24,6 +26,9 @@ function(velmaro_add_guest32_test)
     cmake_parse_arguments(PARSE_ARGV 0 G "" "NAME;PROGRAM;FOLDER;TIMEOUT" "ARGS")
     if(NOT G_NAME OR NOT G_PROGRAM)
         message(FATAL_ERROR "velmaro_add_guest32_test needs NAME and PROGRAM")
+    endif()
+    if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+        message(FATAL_ERROR "velmaro_add_guest32_test(${G_NAME}): the guest runs 32-bit programs only")
     endif()
     if(NOT G_TIMEOUT)
         set(G_TIMEOUT 300)
