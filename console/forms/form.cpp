@@ -3,7 +3,7 @@
 #include "application.h"
 #include "controls.h"
 
-TForm::TForm(const char *className, const std::string &caption, Bounds bounds, FontSpec font)
+TForm::TForm(const char *className, const std::string &caption, Bounds bounds, FontFace font)
 {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXA windowClass{};

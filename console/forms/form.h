@@ -12,7 +12,7 @@ struct Bounds {
     int left, top, width, height;
 };
 
-struct FontSpec {
+struct FontFace {
     const char *name;
     int height;  // character height in pixels
 };
@@ -37,7 +37,7 @@ public:
 protected:
     // The window class is named after the form's class, e.g. "TForm1";
     // bounds are the outer window, the background is the button face.
-    TForm(const char *className, const std::string &caption, Bounds bounds, FontSpec font);
+    TForm(const char *className, const std::string &caption, Bounds bounds, FontFace font);
 
 private:
     friend class TApplication;
