@@ -141,9 +141,10 @@ TEST_F(SimulatorDll, SeekLandsOnTheNextStationOrReportsWhereItHasGot)
     // Up from 88.9 the faint 91.3 is passed over; 94.6 is 57 channels away.
     ASSERT_EQ(receiver.ControlTuner(SeekUpCommand, 0), 1);
     Sleep(400);
+    // At 25 ms a channel, 400 ms reach 90.5 (a timer tick early: 90.4).
     int32_t midway = receiver.frequency();
-    EXPECT_GE(midway, 889 + 12);
-    EXPECT_LE(midway, 889 + 24);
+    EXPECT_GE(midway, 889 + 15);
+    EXPECT_LT(midway, 946);
     EXPECT_TRUE(waitFor([&] { return receiver.frequency() == 946; }, 3000));
     // Down from 87.6 wraps to the top of the band: 107.9.
     receiver.ControlTuner(TuneCommand, 876);

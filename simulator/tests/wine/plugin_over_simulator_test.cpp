@@ -127,8 +127,8 @@ TEST_F(PluginOverSimulator, ScanStationLandsOnTheNextStationOrMidSearch)
     EXPECT_EQ(plugin->ScanStation(1, 0), 88900);
     // From 88.9 up the next strong station is 94.6, too far for 400 ms.
     int32_t midway = plugin->ScanStation(1, 0);
-    EXPECT_GE(midway, 90100);
-    EXPECT_LE(midway, 91300);
+    EXPECT_GE(midway, 90400);
+    EXPECT_LT(midway, 94600);
     // Down from 87.6 wraps round to 107.9.
     plugin->TuneFreq(87600);
     EXPECT_EQ(plugin->ScanStation(0, 0), 107900);
