@@ -11,7 +11,13 @@ mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 
 # The recipe's fingerprint: any change to these scripts rebuilds the image.
-recipe=$(cat "$here/build-image.sh" "$here/lib.sh" | sha256sum | cut -c1-16)
+recipe=$(cat "$here/build-image.sh" "$here/lib.sh" "$here/prefix.sh" | sha256sum | cut -c1-16)
+# One build at a time per image; a session waiting here then uses its result.
+exec 9>"$dir/.lock"
+if ! flock -n 9; then
+    say "waiting for another build of the guest image in $dir"
+    flock -w 3000 9 || die "another build of the guest image in $dir did not finish within 50 minutes"
+fi
 if [ -f "$dir/complete" ] && [ "$(cat "$dir/complete")" = "$recipe" ] &&
    [ -f "$dir/root.img" ] && [ -f "$dir/vmlinuz" ] && [ -f "$dir/initrd.img" ]; then
     say "guest image ready in $dir"
@@ -32,7 +38,7 @@ start=$SECONDS
 # The host kernel cannot run i386 code: debootstrap's second stage and the
 # chroot run it through qemu-i386-static, registered here and removed on exit.
 binfmt=/proc/sys/fs/binfmt_misc
-entry=guest32-i386
+entry=guest32-i386-$$
 registered=
 # Every mount under the root tree (ours, or debootstrap's if it was killed).
 unmount_root() {
@@ -49,7 +55,10 @@ trap cleanup EXIT
 
 [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt" ||
     die "cannot mount binfmt_misc (needed to run i386 programs in the chroot)"
-# An entry of this name left by a killed build is ours too: removed on exit.
+# Entries left by builds that were killed go; each build removes its own.
+for stale in "$binfmt"/guest32-i386-*; do
+    [ -e "$stale" ] && ! kill -0 "${stale##*-}" 2>/dev/null && echo -1 >"$stale"
+done
 registered=1
 if [ ! -e "$binfmt/$entry" ]; then
     # Match ELF32 little-endian executables and shared objects for machine 3 (i386);
@@ -74,7 +83,7 @@ say "base system done after $((SECONDS - start)) s"
 # A small initramfs: only what finds the virtio disk and mounts ext4. The
 # default one (every module) takes most of an hour to build under emulation.
 mkdir -p "$root/etc/initramfs-tools/conf.d" "$root/usr/share/initramfs-tools/modules.d"
-echo MODULES=list >"$root/etc/initramfs-tools/conf.d/guest32"
+printf 'MODULES=list\nCOMPRESS=gzip\n' >"$root/etc/initramfs-tools/conf.d/guest32"
 printf '%s\n' virtio_pci virtio_blk ext4 >"$root/usr/share/initramfs-tools/modules.d/guest32"
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
@@ -116,10 +125,28 @@ echo guest32 >"$root/etc/hostname"
 rm -f "$root/usr/sbin/policy-rc.d"
 rm -rf "$root"/var/cache/apt/archives/*.deb "$root"/var/lib/apt/lists/*
 
-# Image size: the tree plus room for the kernel's and Wine's scratch files.
-size_mb=$(( $(du -sm "$root" | cut -f1) + 512 ))
+# Image size: the tree plus room for the Wine prefix made in it below.
+size_mb=$(( $(du -sm "$root" | cut -f1) + 1536 ))
 mkfs.ext4 -q -F -L guest32 -d "$root" "$dir/root.img" "${size_mb}M" >>"$log" 2>&1 ||
     die "mkfs.ext4 -d failed (see $log)"
 rm -rf --one-file-system "$root"
+say "root file system done after $((SECONDS - start)) s"
+
+# A Wine prefix made once here, in the guest, saves every session from making one.
+share="$dir/prepare"
+rm -rf "$share"
+mkdir -p "$share"
+install -m 755 "$here/session.sh" "$here/prefix.sh" "$share/"
+touch "$share/prepare"
+qcode=0
+boot_guest "$dir" "$share" "$dir/prepare.log" 900 off || qcode=$?
+if [ ! -f "$share/finished" ]; then
+    tail -n 25 "$dir/prepare.log" >&2
+    [ -f "$share/started" ] || die "guest did not boot to make the Wine prefix (qemu exit $qcode)"
+    [ "$qcode" -ne 124 ] || die "making the Wine prefix in the guest timed out after 900 s"
+    die "making the Wine prefix in the guest failed: $(cat "$share/failed" 2>/dev/null)"
+fi
+rm -rf "$share"
+e2fsck -fp "$dir/root.img" >>"$log" 2>&1 || [ $? -eq 1 ] || die "the image's file system is damaged (see $log)"
 echo "$recipe" >"$dir/complete"
 say "guest image built in $((SECONDS - start)) s: $dir ($(du -sh "$dir/root.img" | cut -f1))"

@@ -40,3 +40,19 @@ require_host_tools() {
         apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2 ||
         die "apt-get install ${missing[*]} failed"
 }
+
+# Boots the guest in IMAGE_DIR with SHARE as its 9p share, for at most LIMIT s.
+# Usage: boot_guest IMAGE_DIR SHARE CONSOLE_LOG LIMIT on|off   (on: disk as a snapshot)
+# Returns qemu's exit code (124 on timeout).
+boot_guest() {
+    local image=$1 share=$2 console=$3 limit=$4 snapshot=$5
+    # No KVM here; -cpu max would enable SMAP, on which 32-bit Wine crashes the guest kernel.
+    timeout -k 10 "$limit" qemu-system-i386 -accel tcg -cpu qemu32 -smp "${GUEST32_CPUS:-1}" -m 2048 \
+        -nodefaults -display none -no-reboot -monitor none \
+        -serial "file:$console" \
+        -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
+        -append "root=/dev/vda ro console=ttyS0 init=/sbin/guest32-init panic=1 quiet" \
+        -drive "file=$image/root.img,if=virtio,format=raw,snapshot=$snapshot" \
+        -virtfs "local,path=$share,mount_tag=share,security_model=none,id=share" \
+        -net none </dev/null
+}

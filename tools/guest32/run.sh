@@ -46,7 +46,7 @@ fi
 share="$out/share"
 rm -rf "$share"
 mkdir -p "$share/jobs" "$share/results"
-install -m 755 "$here/session.sh" "$share/session.sh"
+install -m 755 "$here/session.sh" "$here/prefix.sh" "$share/"
 
 for jobfile in "$@"; do
     [ -f "$jobfile" ] || die "job file $jobfile not found"
@@ -75,19 +75,11 @@ for jobfile in "$@"; do
     [ ${#args[@]} -eq 0 ] || printf '%s\n' "${args[@]}" >"$share/jobs/$name/args"
 done
 
-# No KVM here; -cpu max would enable SMAP, on which 32-bit Wine crashes the guest kernel.
 say "booting the guest (session limit ${limit} s; console: $out/console.log)"
 echo "running" >"$out/status"
 start=$SECONDS
 qcode=0
-timeout -k 10 "$limit" qemu-system-i386 -accel tcg -cpu qemu32 -smp "${GUEST32_CPUS:-1}" -m 2048 \
-    -nodefaults -display none -no-reboot -monitor none \
-    -serial "file:$out/console.log" \
-    -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
-    -append "root=/dev/vda ro console=ttyS0 init=/sbin/guest32-init panic=1 quiet" \
-    -drive "file=$image/root.img,if=virtio,format=raw,snapshot=on" \
-    -virtfs "local,path=$share,mount_tag=share,security_model=none,id=share" \
-    -net none </dev/null || qcode=$?
+boot_guest "$image" "$share" "$out/console.log" "$limit" on || qcode=$?
 elapsed=$((SECONDS - start))
 
 fail() {
