@@ -55,10 +55,7 @@ def main():
     sys.path.insert(0, pe_folder)
     import pe
     problems = CHECKS[check](pe.PeImage(path), pe)
-    for problem in problems:
-        print(f"{path}: {problem}")
-    print(f"{check}: {'failed' if problems else 'passed'}")
-    return 1 if problems else 0
+    return pe.report(path, check, problems)
 
 
 if __name__ == "__main__":

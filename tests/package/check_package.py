@@ -12,7 +12,7 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "static"))
-from pe import MACHINE_I386, PE32_MAGIC, PeImage  # noqa: E402
+from pe import MACHINE_I386, PE32_MAGIC, PeImage, report  # noqa: E402
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll"}
 PACKAGE = "VelmaroFM-1.1.0.1-win32.zip"
@@ -104,10 +104,7 @@ def main():
                 open(os.path.join(root, "Plugins/VelmaroFM.dll"), "rb").read():
             problems.append("the console's VelmaroFM.dll is not the plug-in in Plugins")
 
-    for problem in problems:
-        print(f"{PACKAGE}: {problem}")
-    print(f"package: {'failed' if problems else 'passed'} ({len(present)} files)")
-    return 1 if problems else 0
+    return report(PACKAGE, f"package of {len(present)} files", problems)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,7 @@ check_adaptor.py CHECK DLL, one CTest test per CHECK."""
 
 import sys
 
-from pe import MACHINE_I386, PE32_MAGIC, RT_VERSION, PeImage, version_strings
+from pe import MACHINE_I386, PE32_MAGIC, RT_VERSION, PeImage, report, version_strings
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "msvcrt.dll"}
 
@@ -44,10 +44,7 @@ CHECKS = {"format": check_format, "exports": check_exports, "imports": check_imp
 def main():
     check, path = sys.argv[1:3]
     problems = CHECKS[check](PeImage(path))
-    for problem in problems:
-        print(f"{path}: {problem}")
-    print(f"{check}: {'failed' if problems else 'passed'}")
-    return 1 if problems else 0
+    return report(path, check, problems)
 
 
 if __name__ == "__main__":

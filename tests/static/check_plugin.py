@@ -5,7 +5,7 @@ import re
 import subprocess
 import sys
 
-from pe import MACHINE_I386, PE32_MAGIC, RT_DIALOG, RT_MANIFEST, RT_VERSION, PeImage, dialog_ex, version_strings
+from pe import MACHINE_I386, PE32_MAGIC, RT_DIALOG, RT_MANIFEST, RT_VERSION, PeImage, dialog_ex, report, version_strings
 
 # name: (ordinal, argument slots of 32 bits)
 EXPORTS = {
@@ -178,10 +178,7 @@ CHECKS = {"format": check_format, "exports": check_exports, "stdcall": check_std
 def main():
     check, path, objdump = sys.argv[1:4]
     problems = CHECKS[check](PeImage(path), path, objdump)
-    for problem in problems:
-        print(f"{path}: {problem}")
-    print(f"{check}: {'failed' if problems else 'passed'}")
-    return 1 if problems else 0
+    return report(path, check, problems)
 
 
 if __name__ == "__main__":

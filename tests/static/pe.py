@@ -201,3 +201,11 @@ def dialog_ex(data):
         dialog["items"].append(dict(id=item_id, window_class=item_class, text=text, style=item_style,
                                     exstyle=item_exstyle, rect=(ix, iy, icx, icy)))
     return dialog
+
+
+def report(subject, check, problems):
+    """Prints each problem and the verdict; returns the exit status."""
+    for problem in problems:
+        print(f"{subject}: {problem}")
+    print(f"{check}: {'failed' if problems else 'passed'}")
+    return 1 if problems else 0
