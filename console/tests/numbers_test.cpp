@@ -75,19 +75,16 @@ void ExpectBandConvertsExactly()
         ASSERT_EQ(static_cast<uint32_t>(hundredths) * 10, MegahertzTextToKilohertz(text)) << text;
     }
 }
-#endif
 
+// Only the 32-bit build computes with the x87; the 64-bit twin uses SSE.
 TEST(Frequency, BandConvertsExactlyWithTheX87AtExtendedPrecision)
 {
-#if defined(__i386__)
     const unsigned int previous = _controlfp(0, 0);
     _controlfp(_PC_64, _MCW_PC);
     ExpectBandConvertsExactly();
     _controlfp(previous, _MCW_PC);
-#else
-    GTEST_SKIP() << "no x87 arithmetic in this build";
-#endif
 }
+#endif
 
 TEST(Frequency, ConvertsByTruncatingTowardZero)
 {
