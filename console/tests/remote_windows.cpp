@@ -15,18 +15,12 @@ BOOL CALLBACK MatchTopLevel(HWND window, LPARAM parameter)
     auto *search = reinterpret_cast<Search *>(parameter);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process != search->processId || !IsWindowVisible(window) || ClassOf(window) != search->className)
+    if (process != search->processId || !IsWindowVisible(window) || ClassNameOf(window) != search->className)
         return TRUE;
     if (search->caption != nullptr && RemoteText(window) != search->caption)
         return TRUE;
     search->found = window;
     return FALSE;
-}
-
-BOOL CALLBACK CollectChild(HWND window, LPARAM parameter)
-{
-    reinterpret_cast<std::vector<HWND> *>(parameter)->push_back(window);
-    return TRUE;
 }
 
 const DWORD AnswerMs = 10000;
@@ -61,20 +55,6 @@ std::wstring RemoteText(HWND window)
     return std::wstring(text, length < 2048 ? length : 2047);
 }
 
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[256] = L"";
-    GetClassNameW(window, name, 256);
-    return name;
-}
-
-std::vector<HWND> ChildrenOf(HWND parent)
-{
-    std::vector<HWND> children;
-    EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&children));
-    return children;
-}
-
 RECT ClientRectOf(HWND child)
 {
     RECT rect{};
@@ -85,7 +65,7 @@ RECT ClientRectOf(HWND child)
 
 HWND ChildAt(HWND parent, POINT clientPoint)
 {
-    for (HWND child : ChildrenOf(parent)) {
+    for (HWND child : ChildWindows(parent)) {
         const RECT rect = ClientRectOf(child);
         if (rect.left == clientPoint.x && rect.top == clientPoint.y)
             return child;
@@ -95,8 +75,8 @@ HWND ChildAt(HWND parent, POINT clientPoint)
 
 HWND ButtonByCaption(HWND parent, const std::wstring &caption)
 {
-    for (HWND child : ChildrenOf(parent))
-        if (_wcsicmp(ClassOf(child).c_str(), L"Button") == 0 && RemoteText(child) == caption)
+    for (HWND child : ChildWindows(parent))
+        if (_wcsicmp(ClassNameOf(child).c_str(), L"Button") == 0 && RemoteText(child) == caption)
             return child;
     return nullptr;
 }
@@ -131,8 +111,8 @@ bool PressKey(HWND control, UINT virtualKey)
 std::wstring MessageBoxText(HWND box)
 {
     std::wstring text;
-    for (HWND child : ChildrenOf(box)) {
-        if (_wcsicmp(ClassOf(child).c_str(), L"Static") != 0)
+    for (HWND child : ChildWindows(box)) {
+        if (_wcsicmp(ClassNameOf(child).c_str(), L"Static") != 0)
             continue;
         const std::wstring line = RemoteText(child);
         if (!line.empty())

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "windows_ui.h"  // ClassNameOf, ChildWindows
+
 // A visible top-level window of the process with this class (and caption,
 // unless null), waited for at most timeoutMs; null if none came.
 HWND WaitForProcessWindow(DWORD processId, const wchar_t *className, const wchar_t *caption, DWORD timeoutMs);
@@ -16,8 +18,6 @@ HWND WaitForProcessWindow(DWORD processId, const wchar_t *className, const wchar
 bool WaitUntilIdle(HWND window, DWORD timeoutMs = 10000);
 
 std::wstring RemoteText(HWND window);
-std::wstring ClassOf(HWND window);
-std::vector<HWND> ChildrenOf(HWND parent);
 // The child whose top-left corner lies at this point of the parent's client area.
 HWND ChildAt(HWND parent, POINT clientPoint);
 HWND ButtonByCaption(HWND parent, const std::wstring &caption);

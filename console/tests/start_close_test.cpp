@@ -39,7 +39,7 @@ TEST_F(ConsoleTest, StartOpensTunesAndAppliesTheStoredLevelThroughTheSlider)
 TEST_F(ConsoleTest, WindowIsBuiltAsDesigned)
 {
     Start(14);
-    EXPECT_EQ(L"TForm1", ClassOf(window));
+    EXPECT_EQ(L"TForm1", ClassNameOf(window));
     EXPECT_EQ(L"VelmaroFM.dll Console", RemoteText(window));
     RECT outer{};
     GetWindowRect(window, &outer);
@@ -72,13 +72,13 @@ TEST_F(ConsoleTest, WindowIsBuiltAsDesigned)
         {L"Edit", L"", {8, 232, 513, 89}},
         {L"Button", L"GetModuleComment", {8, 328, 153, 25}},
     };
-    const std::vector<HWND> children = ChildrenOf(window);
+    const std::vector<HWND> children = ChildWindows(window);
     ASSERT_EQ(std::size(controls), children.size());
     for (size_t i = 0; i < children.size(); ++i) {
         const auto &expected = controls[i];
         SCOPED_TRACE(testing::PrintToString(std::wstring(expected.caption)));
         const RECT at = ClientRectOf(children[i]);
-        EXPECT_EQ(expected.className, ClassOf(children[i]));
+        EXPECT_EQ(expected.className, ClassNameOf(children[i]));
         EXPECT_EQ(Localized(expected.caption), RemoteText(children[i]));
         EXPECT_EQ((std::vector<LONG>{expected.bounds.left, expected.bounds.top, expected.bounds.right,
                                      expected.bounds.bottom}),
