@@ -43,8 +43,9 @@ TEST_F(ConsoleTest, RdsTextShowsTheTextWhenTheLowByteSaysSoAndEmptiesOtherwise)
     for (const auto &c : cases) {
         SCOPED_TRACE("result " + std::to_string(c.result) + ", " + c.text);
         ASSERT_TRUE(TypeInto(Control(TextField), L"stale"));
-        console->SetScript({"RadiotextResult=" + std::to_string(c.result), std::string("Radiotext=") + c.text,
-                            "TextUnterminated=" + std::to_string(c.unterminated)});
+        ASSERT_TRUE(console->SetScript({"RadiotextResult=" + std::to_string(c.result),
+                                        std::string("Radiotext=") + c.text,
+                                        "TextUnterminated=" + std::to_string(c.unterminated)}));
         const size_t mark = Mark();
         Press(L"RDS Text");
         EXPECT_EQ((Calls{"GetRadiotext(&)"}), CallsSince(mark));
@@ -62,14 +63,14 @@ TEST_F(ConsoleTest, RdsStationShowsTheNameAndKeepsItWhenThereIsNone)
 
     // No data, though the receiver wrote another name: the field keeps the last one.
     for (int result : {0, 0x200}) {
-        console->SetScript({"StationResult=" + std::to_string(result), "StationName=OTHER"});
+        ASSERT_TRUE(console->SetScript({"StationResult=" + std::to_string(result), "StationName=OTHER"}));
         mark = Mark();
         Press(L"RDS Station");
         EXPECT_EQ((Calls{"GetRdsStation(&, &)"}), CallsSince(mark));
         EXPECT_EQ(L"VELMARO", TextOf(StationField)) << result;
     }
 
-    console->SetScript({"StationResult=1", "StationName=0123456789", "TextUnterminated=1"});
+    ASSERT_TRUE(console->SetScript({"StationResult=1", "StationName=0123456789", "TextUnterminated=1"}));
     Press(L"RDS Station");
     EXPECT_EQ(Unterminated, TextOf(StationField));
 }
@@ -93,7 +94,7 @@ TEST_F(ConsoleTest, TimerRefreshesTextThenStationEverySecond)
     }
 
     // An emptied text and a vanished station, as RDS Text and RDS Station would leave them.
-    console->SetScript({"RadiotextResult=0", "StationResult=0"});
+    ASSERT_TRUE(console->SetScript({"RadiotextResult=0", "StationResult=0"}));
     EXPECT_EQ(L"", WaitForText(Control(TextField), L"", 3000));
     EXPECT_EQ(L"TIMER FM", TextOf(StationField));
 }

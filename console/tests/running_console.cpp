@@ -36,7 +36,8 @@ RunningConsole::RunningConsole(const std::string &settings, const std::vector<st
         if (file.source != nullptr && !CopyFileW((from + file.source).c_str(), (to + file.target).c_str(), FALSE))
             return;
     folder_.WriteSettings(settings);
-    SetScript(script);
+    if (!SetScript(script))
+        return;
 
     SetEnvironmentVariableW(L"GPSTMC_DOUBLE_JOURNAL", journal_.c_str());
     SetEnvironmentVariableW(L"GPSTMC_DOUBLE_SCRIPT", script_.c_str());
@@ -74,7 +75,7 @@ HWND RunningConsole::WaitForWindow(DWORD timeoutMs)
     return window_;
 }
 
-void RunningConsole::SetScript(const std::vector<std::string> &script) const
+bool RunningConsole::SetScript(const std::vector<std::string> &script, DWORD timeoutMs) const
 {
     // Written beside and moved in, so that the receiver never reads half a file.
     const std::wstring next = script_ + L".next";
@@ -82,8 +83,18 @@ void RunningConsole::SetScript(const std::vector<std::string> &script) const
         std::ofstream file(next.c_str(), std::ios::binary | std::ios::trunc);
         for (const std::string &line : script)
             file << line << "\n";
+        if (!file.flush())
+            return false;
     }
-    MoveFileExW(next.c_str(), script_.c_str(), MOVEFILE_REPLACE_EXISTING);
+    // The file cannot be replaced while the receiver has it open, which the
+    // console's timer makes it do every second: try again until it lets go.
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!MoveFileExW(next.c_str(), script_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        if (GetTickCount64() >= deadline)
+            return false;
+        Sleep(5);
+    }
+    return true;
 }
 
 std::vector<RecordedCall> RunningConsole::Journal() const { return ReadJournalFile(journal_); }

@@ -34,7 +34,8 @@ public:
     const std::wstring &Folder() const { return folder_.Path(); }
 
     // Replaces the receiver's script; the next receiver call reads it.
-    void SetScript(const std::vector<std::string> &script) const;
+    // False if the file could not be replaced within the bound.
+    [[nodiscard]] bool SetScript(const std::vector<std::string> &script, DWORD timeoutMs = 10000) const;
     std::vector<RecordedCall> Journal() const;
     // The journal once the console's thread is between messages: a timer
     // tick that was under way when it was read has finished.

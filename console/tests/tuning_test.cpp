@@ -40,7 +40,7 @@ TEST_F(ConsoleTest, ScanSeeksWaitsAndShowsWhereTheReceiverStopped)
     Start(14);
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.button) + L" to " + c.shown));
-        console->SetScript({"TunerFrequency=" + std::to_string(c.tuned)});
+        ASSERT_TRUE(console->SetScript({"TunerFrequency=" + std::to_string(c.tuned)}));
         const size_t mark = Mark();
         Press(c.button);
         const std::vector<RecordedCall> calls = RecordedSince(mark);
