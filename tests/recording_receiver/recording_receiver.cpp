@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gpstmc.h"
+#include "journal_clock.h"
 
 namespace {
 
@@ -72,20 +73,11 @@ Script CurrentScript()
     return script;
 }
 
-long long Microseconds()
-{
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<long long>(counter.QuadPart / frequency.QuadPart * 1000000 +
-                                  counter.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart);
-}
-
 void Record(const char *function, std::initializer_list<long long> numbers = {},
             std::initializer_list<const void *> pointers = {})
 {
     char field[64];
-    std::snprintf(field, sizeof field, "%lld %s", Microseconds(), function);
+    std::snprintf(field, sizeof field, "%lld %s", JournalMicroseconds(), function);
     std::string line = field;
     for (long long number : numbers) {
         std::snprintf(field, sizeof field, " %lld", number);

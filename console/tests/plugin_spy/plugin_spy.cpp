@@ -12,18 +12,11 @@
 #include <initializer_list>
 #include <string>
 
+#include "journal_clock.h"
+
 namespace {
 
 HMODULE module = nullptr;
-
-long long Microseconds()
-{
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<long long>(counter.QuadPart / frequency.QuadPart * 1000000 +
-                                  counter.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart);
-}
 
 void Record(const char *function, std::initializer_list<long long> arguments = {})
 {
@@ -31,7 +24,7 @@ void Record(const char *function, std::initializer_list<long long> arguments = {
     DWORD length = GetEnvironmentVariableA("GPSTMC_DOUBLE_JOURNAL", path, sizeof path);
     if (length == 0 || length >= sizeof path)
         return;
-    std::string line = std::to_string(Microseconds()) + " Plugin_" + function;
+    std::string line = std::to_string(JournalMicroseconds()) + " Plugin_" + function;
     for (long long argument : arguments)
         line += " " + std::to_string(argument);
     std::ofstream(path, std::ios::binary | std::ios::app) << line << "\n";
