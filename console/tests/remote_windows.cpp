@@ -3,56 +3,13 @@
 #include <commctrl.h>
 
 namespace {
-struct Search {
-    DWORD processId;
-    const wchar_t *className;
-    const wchar_t *caption;
-    HWND found;
-};
-
-BOOL CALLBACK MatchTopLevel(HWND window, LPARAM parameter)
-{
-    auto *search = reinterpret_cast<Search *>(parameter);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process != search->processId || !IsWindowVisible(window) || ClassNameOf(window) != search->className)
-        return TRUE;
-    if (search->caption != nullptr && RemoteText(window) != search->caption)
-        return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
 const DWORD AnswerMs = 10000;
-}
-
-HWND WaitForProcessWindow(DWORD processId, const wchar_t *className, const wchar_t *caption, DWORD timeoutMs)
-{
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    do {
-        Search search{processId, className, caption, nullptr};
-        EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr)
-            return search.found;
-        Sleep(20);
-    } while (GetTickCount64() < deadline);
-    return nullptr;
 }
 
 bool WaitUntilIdle(HWND window, DWORD timeoutMs)
 {
     DWORD_PTR result = 0;
     return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
-}
-
-std::wstring RemoteText(HWND window)
-{
-    wchar_t text[2048] = L"";
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, AnswerMs,
-                             &length))
-        return L"<no answer>";
-    return std::wstring(text, length < 2048 ? length : 2047);
 }
 
 RECT ClientRectOf(HWND child)
@@ -118,5 +75,16 @@ std::wstring MessageBoxText(HWND box)
         if (!line.empty())
             text += (text.empty() ? L"" : L"\n") + line;
     }
+    return text;
+}
+
+std::wstring Localized(const std::wstring &number)
+{
+    wchar_t separator[8] = L".";
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
+    std::wstring text = number;
+    for (wchar_t &c : text)
+        if (c == L'.')
+            c = separator[0];
     return text;
 }

@@ -8,16 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "windows_ui.h"  // ClassNameOf, ChildWindows
-
-// A visible top-level window of the process with this class (and caption,
-// unless null), waited for at most timeoutMs; null if none came.
-HWND WaitForProcessWindow(DWORD processId, const wchar_t *className, const wchar_t *caption, DWORD timeoutMs);
+#include "windows_ui.h"  // WaitForProcessWindow, RemoteText, ClassNameOf, ChildWindows
 
 // True once the window's thread has handled everything sent before.
 bool WaitUntilIdle(HWND window, DWORD timeoutMs = 10000);
 
-std::wstring RemoteText(HWND window);
 // The child whose top-left corner lies at this point of the parent's client area.
 HWND ChildAt(HWND parent, POINT clientPoint);
 HWND ButtonByCaption(HWND parent, const std::wstring &caption);
@@ -34,3 +29,7 @@ bool PressKey(HWND control, UINT virtualKey);
 
 // The static texts of a message box, joined by new lines.
 std::wstring MessageBoxText(HWND box);
+
+// "89.20" written with the user's decimal separator, as the console writes
+// it and as a person types it.
+std::wstring Localized(const std::wstring &number);

@@ -171,14 +171,3 @@ std::vector<RecordedCall> After(const std::vector<RecordedCall> &calls, size_t c
     return count < calls.size() ? std::vector<RecordedCall>(calls.begin() + static_cast<long>(count), calls.end())
                                 : std::vector<RecordedCall>();
 }
-
-std::wstring Localized(const std::wstring &number)
-{
-    wchar_t separator[8] = L".";
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
-    std::wstring text = number;
-    for (wchar_t &c : text)
-        if (c == L'.')
-            c = separator[0];
-    return text;
-}

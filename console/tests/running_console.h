@@ -64,6 +64,3 @@ std::vector<std::string> Described(const std::vector<RecordedCall> &calls);
 std::vector<RecordedCall> WithoutTimerTicks(const std::vector<RecordedCall> &calls);
 // The calls after the first `count` of the journal.
 std::vector<RecordedCall> After(const std::vector<RecordedCall> &calls, size_t count);
-
-// "89.20" written with the user's decimal separator, as the console writes it.
-std::wstring Localized(const std::wstring &number);

@@ -118,14 +118,7 @@ int Tour(const std::wstring &folder, const std::wstring &rdsFrequency)
         return 1;
     Show(window, "Scan -");
 
-    // Typed as the user would, with the user's decimal separator.
-    wchar_t separator[8] = L".";
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
-    std::wstring typed = rdsFrequency;
-    for (wchar_t &c : typed)
-        if (c == L'.')
-            c = separator[0];
-    TypeInto(ChildAt(window, FrequencyField), typed);
+    TypeInto(ChildAt(window, FrequencyField), Localized(rdsFrequency));
     if (!Press(window, L"Tune"))
         return 1;
     WaitForText(window, StationField, 8000);

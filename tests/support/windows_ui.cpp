@@ -4,19 +4,20 @@ const wchar_t DialogClass[] = L"#32770";
 
 namespace {
 struct Search {
-    const wchar_t *caption;
+    DWORD processId;
     const wchar_t *className;
+    const wchar_t *caption;
     HWND found;
 };
 
 BOOL CALLBACK MatchTopLevel(HWND window, LPARAM parameter)
 {
-    Search *search = reinterpret_cast<Search *>(parameter);
+    auto *search = reinterpret_cast<Search *>(parameter);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process != GetCurrentProcessId() || !IsWindowVisible(window))
+    if (process != search->processId || !IsWindowVisible(window) || ClassNameOf(window) != search->className)
         return TRUE;
-    if (ClassNameOf(window) != search->className || WindowText(window) != search->caption)
+    if (search->caption != nullptr && RemoteText(window) != search->caption)
         return TRUE;
     search->found = window;
     return FALSE;
@@ -29,17 +30,32 @@ BOOL CALLBACK CollectChild(HWND window, LPARAM parameter)
 }
 }
 
-HWND WaitForWindow(const wchar_t *caption, const wchar_t *className, DWORD timeoutMs)
+HWND WaitForProcessWindow(DWORD processId, const wchar_t *className, const wchar_t *caption, DWORD timeoutMs)
 {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     do {
-        Search search{caption, className, nullptr};
+        Search search{processId, className, caption, nullptr};
         EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
         if (search.found != nullptr)
             return search.found;
         Sleep(20);
     } while (GetTickCount64() < deadline);
     return nullptr;
+}
+
+HWND WaitForWindow(const wchar_t *caption, const wchar_t *className, DWORD timeoutMs)
+{
+    return WaitForProcessWindow(GetCurrentProcessId(), className, caption, timeoutMs);
+}
+
+std::wstring RemoteText(HWND window)
+{
+    wchar_t text[2048] = L"";
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 10000,
+                             &length))
+        return L"<no answer>";
+    return std::wstring(text, length < 2048 ? length : 2047);
 }
 
 std::wstring WindowText(HWND window)

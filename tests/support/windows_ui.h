@@ -8,11 +8,16 @@
 #include <string>
 #include <vector>
 
-// A visible top-level window of this process with the given caption and
-// class, waited for at most timeoutMs; null if none came.
+// A visible top-level window of the process with this class (and caption,
+// unless null), waited for at most timeoutMs; null if none came.
+HWND WaitForProcessWindow(DWORD processId, const wchar_t *className, const wchar_t *caption, DWORD timeoutMs);
+// The same, for a window of this process with this caption.
 HWND WaitForWindow(const wchar_t *caption, const wchar_t *className, DWORD timeoutMs);
 
 std::wstring WindowText(HWND window);
+// A window's text asked of its thread, which may be another process's:
+// "<no answer>" if that thread does not answer within 10 s.
+std::wstring RemoteText(HWND window);
 std::wstring ControlText(HWND dialog, int id);
 std::wstring ClassNameOf(HWND window);
 std::vector<HWND> ChildWindows(HWND parent);
