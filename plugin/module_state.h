@@ -7,8 +7,10 @@
 #include <stdint.h>
 
 enum : int { SettingsPathUnits = 1024 };
+// What the settings give when they name no port.
+const int32_t ComPortNotConfigured = -1;
 
 extern HINSTANCE ModuleInstance;
 extern wchar_t SettingsPath[SettingsPathUnits];  // empty until built
-extern int32_t ComPort;                          // n of COMn; -1: not configured
+extern int32_t ComPort;                          // n of COMn, or ComPortNotConfigured
 extern uint16_t StoredVolume;                    // the only record of the level

@@ -11,7 +11,6 @@ const wchar_t MissingPortText[] =
     L"Can't initialize device.\r\n"
     L"Please open the configuration dialog and set up the\r\n"
     L"COM Port then restart Zelvane.";
-const int32_t NotConfigured = -1;
 const int32_t BaudRate = 38400;
 const int32_t InitOptions = 0x1F00;
 const DWORD SilenceBeforeCloseMs = 150;
@@ -21,7 +20,7 @@ int32_t VELMARO_API HWInit(void)
 {
     BuildSettingsPath();
     ReadSettings();
-    if (ComPort == NotConfigured) {
+    if (ComPort == ComPortNotConfigured) {
         MessageBoxW(nullptr, MissingPortText, MissingPortCaption, MB_OK | MB_ICONWARNING);
         return 0;
     }

@@ -7,7 +7,6 @@ const wchar_t Section[] = L"VelmaroFM";
 const wchar_t ComPortKey[] = L"COMPort";
 const wchar_t VolumeKey[] = L"Volume";
 const wchar_t FileBelowCurrentDirectory[] = L"\\Plugins\\plugins.ini";
-const int ComPortDefault = -1;
 const int VolumeDefault = 14;
 }
 
@@ -27,11 +26,11 @@ void BuildSettingsPath()
 void ReadSettings()
 {
     if (SettingsPath[0] == L'\0') {
-        ComPort = ComPortDefault;
+        ComPort = ComPortNotConfigured;
         StoredVolume = VolumeDefault;
         return;
     }
-    ComPort = static_cast<int32_t>(GetPrivateProfileIntW(Section, ComPortKey, ComPortDefault, SettingsPath));
+    ComPort = static_cast<int32_t>(GetPrivateProfileIntW(Section, ComPortKey, ComPortNotConfigured, SettingsPath));
     StoredVolume = static_cast<uint16_t>(GetPrivateProfileIntW(Section, VolumeKey, VolumeDefault, SettingsPath));
 }
 
