@@ -109,15 +109,13 @@ void TStrings::Add(const std::string &line)
     SetLines(lines);
 }
 
-void TStrings::Clear() { memo_.SetText(""); }
-
 TTrackBar::TTrackBar(TForm &parent, Bounds bounds, int min, int max, int position, int frequency)
     : TControl(parent, TRACKBAR_CLASSA, WS_TABSTOP | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS, 0, bounds, ""),
-      min_(min), max_(std::max(min, max)), position_(std::clamp(position, min_, max_)), frequency_(frequency)
+      min_(min), max_(std::max(min, max)), position_(std::clamp(position, min_, max_))
 {
     SendMessageW(Handle(), TBM_SETRANGEMIN, FALSE, min_);
     SendMessageW(Handle(), TBM_SETRANGEMAX, FALSE, max_);
-    SendMessageW(Handle(), TBM_SETTICFREQ, static_cast<WPARAM>(frequency_), 0);
+    SendMessageW(Handle(), TBM_SETTICFREQ, static_cast<WPARAM>(frequency), 0);
     SendMessageW(Handle(), TBM_SETPOS, TRUE, position_);
 }
 
@@ -141,12 +139,6 @@ void TTrackBar::SetRange(int min, int max)
         SendMessageW(Handle(), TBM_SETPOS, TRUE, clamped);
         Moved(clamped);
     }
-}
-
-void TTrackBar::SetFrequency(int frequency)
-{
-    frequency_ = frequency;
-    SendMessageW(Handle(), TBM_SETTICFREQ, static_cast<WPARAM>(frequency_), 0);
 }
 
 void TTrackBar::Scrolled()

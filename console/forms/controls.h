@@ -66,7 +66,6 @@ public:
     void SetText(const std::string &text);
     std::string Text() const;
     void Add(const std::string &line);
-    void Clear();
 
 private:
     std::vector<std::string> Lines() const;
@@ -88,13 +87,9 @@ class TTrackBar : public TControl {
 public:
     TTrackBar(TForm &parent, Bounds bounds, int min, int max, int position, int frequency);
 
-    int Min() const { return min_; }
-    int Max() const { return max_; }
     int Position() const { return position_; }
-    int Frequency() const { return frequency_; }
     void SetPosition(int position);
     void SetRange(int min, int max);
-    void SetFrequency(int frequency);
 
     NotifyEvent OnChange;
 
@@ -102,5 +97,5 @@ private:
     void Scrolled() override;
     void Moved(int position);
 
-    int min_, max_, position_, frequency_;
+    int min_, max_, position_;
 };

@@ -25,12 +25,6 @@ TTimer::TTimer(unsigned intervalMs, bool enabled) : interval_(intervalMs), enabl
 
 TTimer::~TTimer() { DestroyWindow(window_); }
 
-void TTimer::SetInterval(unsigned intervalMs)
-{
-    interval_ = intervalMs;
-    Restart();
-}
-
 void TTimer::SetEnabled(bool enabled)
 {
     enabled_ = enabled;

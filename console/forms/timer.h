@@ -1,4 +1,4 @@
-// A timer raising OnTimer on the thread that made it, every Interval ms
+// A timer raising OnTimer on the thread that made it, every intervalMs
 // while it is enabled.
 #pragma once
 
@@ -13,9 +13,6 @@ public:
     TTimer(const TTimer &) = delete;
     TTimer &operator=(const TTimer &) = delete;
 
-    unsigned Interval() const { return interval_; }
-    bool Enabled() const { return enabled_; }
-    void SetInterval(unsigned intervalMs);
     void SetEnabled(bool enabled);
 
     NotifyEvent OnTimer;

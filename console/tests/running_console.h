@@ -30,7 +30,6 @@ public:
     DWORD ProcessId() const { return processId_; }
     // The main window once it shows (bounded); null if it never came.
     HWND WaitForWindow(DWORD timeoutMs = 15000);
-    HWND Window() const { return window_; }
     const std::wstring &Folder() const { return folder_.Path(); }
 
     // Replaces the receiver's script; the next receiver call reads it.
