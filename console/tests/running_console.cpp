@@ -2,17 +2,10 @@
 
 #include <fstream>
 
+#include "program_folder.h"
 #include "remote_windows.h"
 
 namespace {
-std::wstring ProgramFolder()
-{
-    wchar_t path[MAX_PATH];
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
 bool IsPointerCall(const std::string &function)
 {
     return function == "GetRadiotext" || function == "GetRdsStation" || function == "GetTunerFrequency" ||

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "program_folder.h"
+
 namespace {
 
 using CdeclAnswer = int32_t(__cdecl *)(void);
@@ -48,11 +50,8 @@ TEST_F(Adaptor, NeedsNeitherThePluginNorAReceiver)
     EXPECT_EQ(1, answer());
 
     // With the plug-in (and the recording receiver it needs) loaded as well.
-    wchar_t path[MAX_PATH];
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    ASSERT_GT(length, 0u);
-    std::wstring folder(path, length);
-    folder.resize(folder.find_last_of(L'\\') + 1);
+    const std::wstring folder = ProgramFolder();
+    ASSERT_FALSE(folder.empty());
     HMODULE receiver = LoadLibraryW((folder + L"double\\gpstmc.dll").c_str());
     ASSERT_NE(nullptr, receiver);
     HMODULE plugin = LoadLibraryW(L"VelmaroFM.dll");

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "program_folder.h"
 #include "recording_receiver.h"
 
 namespace receiver_double {
@@ -17,12 +18,9 @@ Function Find(const char *name)
 
 bool Load()
 {
-    wchar_t path[MAX_PATH];
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    const std::wstring folder = ProgramFolder();
+    if (folder.empty())
         return false;
-    std::wstring folder(path, length);
-    folder.resize(folder.find_last_of(L'\\') + 1);
     module = LoadLibraryW((folder + L"double\\gpstmc.dll").c_str());
     return module != nullptr && Find<void *>("RecordingReceiver_Reset") != nullptr;
 }

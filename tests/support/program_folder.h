@@ -1,0 +1,8 @@
+// Where the running test program lies: the build's bin/ folder, beside the
+// plug-in, with the recording receiver in double\ below it.
+#pragma once
+
+#include <string>
+
+// With a trailing backslash; empty if the program's path cannot be read.
+std::wstring ProgramFolder();
