@@ -95,8 +95,12 @@ class Checker:
             return
         if rest.startswith("package/") and os.path.basename(rest).lower() in BESIDE_THE_ZIP:
             return  # made by the package step; the package test makes and checks the ZIP
-        if rest.startswith("guest32/"):
-            return self.unchecked.append(f"{path} (made by the first 32-bit guest run)")
+        if rest.startswith("guest32/image"):
+            # Made by the first 32-bit guest run, where cmake/Guest32.cmake says.
+            guest = open(os.path.join(self.source, "cmake", "Guest32.cmake"), encoding="utf-8").read()
+            if "${CMAKE_BINARY_DIR}/" + rest not in guest:
+                self.fail(f"names {path}, which cmake/Guest32.cmake does not make")
+            return
         self.fail(f"names {path}, which build/{preset} does not hold")
 
     def check_windows_name(self, name):
@@ -249,11 +253,13 @@ class Checker:
         for i, word in enumerate(arguments):
             if word in ("-R", "-E", "-L", "-LE") and i + 1 < len(arguments):
                 keep += [word, arguments[i + 1]]
+        # Listing a Wine suite may run its discovery, in the tree's own prefix.
+        env = dict(os.environ, WINEPREFIX=os.path.join(self.builds[preset], "wineprefix"))
         listing = subprocess.run(["ctest", "--test-dir", self.builds[preset], "-N", *keep],
-                                 capture_output=True, text=True).stdout
+                                 capture_output=True, text=True, env=env).stdout
         count = re.search(r"Total Tests: (\d+)", listing)
         if not count or int(count.group(1)) == 0:
-            self.fail(f"`{line.strip()}` selects no tests in build/{preset}")
+            self.fail(f"`{line.strip()}` selects no tests in build/{preset} (is it fully built?)")
 
     def check_rdsdump_example(self):
         example = re.search(r"^    (build/native/bin/rdsdump) < (\S+)\n\nprints\n\n((?:    .*\n)+)", self.readme, re.M)
