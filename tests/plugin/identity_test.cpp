@@ -36,6 +36,10 @@ TEST_P(Identity, NameInfoWordAndCommentBeforeAnySession)
     EXPECT_GT(comment.size(), secondBreak + 2) << "the third line is empty";
     EXPECT_EQ(std::string::npos, comment.find("\r\n", secondBreak + 2)) << "more than three lines";
     EXPECT_EQ(std::string::npos, comment.find('\n', secondBreak + 2));
+    // The notice agrees with LICENSE, as the version resource's LegalCopyright does.
+    EXPECT_EQ("Copyright (c) 2026 Velmaro FM. MIT License.",
+              comment.substr(firstLine.size(), secondBreak - firstLine.size()));
+    EXPECT_EQ(std::string::npos, comment.find("rights reserved")) << comment;
 
     // The same static text every time, and the receiver is never asked.
     EXPECT_EQ(plugin->GetModuleName(), plugin->GetModuleName());

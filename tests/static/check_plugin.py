@@ -1,6 +1,7 @@
 """Static checks of the shipped 32-bit VelmaroFM.dll: run as
 check_plugin.py CHECK DLL OBJDUMP, one CTest test per CHECK."""
 
+import os
 import re
 import subprocess
 import sys
@@ -20,6 +21,7 @@ RECEIVER = {"GpsTmc_InitV4", "GpsTmc_Uninit", "GpsTmc_ControlTuner", "GpsTmc_Set
             "GpsTmc_GetRdsHealth", "GpsTmc_GetRdsStation", "GpsTmc_GetRadiotext", "GpsTmc_GetRdsTime"}
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "msvcrt.dll"}
 MAX_SIZE = 32 * 1024
+LICENSE = os.path.join(os.path.dirname(__file__), "..", "..", "LICENSE")
 
 WS_CHILD, WS_VISIBLE, WS_BORDER, WS_GROUP, WS_TABSTOP = 0x40000000, 0x10000000, 0x00800000, 0x00020000, 0x00010000
 BUTTON, EDIT, STATIC = 0x80, 0x81, 0x82
@@ -127,6 +129,14 @@ def check_imports(image, path, objdump):
     return problems
 
 
+def licence_notice():
+    """The notice the binaries carry: LICENSE's copyright line and its name,
+    "Copyright (c) 2026 Velmaro FM. MIT License."."""
+    lines = [line.strip() for line in open(LICENSE, encoding="utf-8") if line.strip()]
+    copyright_line = next(line for line in lines if line.startswith("Copyright"))
+    return f"{copyright_line}. {lines[0]}."
+
+
 def check_resources(image, path, objdump):
     problems = []
     resources = image.resources()
@@ -143,9 +153,14 @@ def check_resources(image, path, objdump):
     for key, value in wanted.items():
         if strings.get(key) != value:
             problems.append(f"version {key} is {strings.get(key)!r}, not {value!r}")
-    for key in ("CompanyName", "LegalCopyright"):
-        if not strings.get(key):
-            problems.append(f"version {key} is empty")
+    if not strings.get("CompanyName"):
+        problems.append("version CompanyName is empty")
+    notice = licence_notice()
+    if strings.get("LegalCopyright") != notice:
+        problems.append(f"version LegalCopyright is {strings.get('LegalCopyright')!r}, not the licence's {notice!r}")
+    for key, value in strings.items():
+        if "rights reserved" in value.lower():
+            problems.append(f"version {key} reserves rights the MIT licence grants: {value!r}")
 
     manifests = [data for kind, _, _, data in resources if kind == RT_MANIFEST]
     if len(manifests) != 1 or b'level="asInvoker"' not in manifests[0]:
