@@ -130,20 +130,33 @@ HWND FindConsole(DWORD timeoutMs)
     return nullptr;
 }
 
-int Start(const std::wstring &folder)
+// Starts the folder's program in that folder, as a double-click would, and
+// waits (bounded) for its window; null, having said why, if none came.
+HWND StartAndFindWindow(const std::wstring &folder, const wchar_t *program, const wchar_t *className,
+                        const wchar_t *caption)
 {
-    std::wstring commandLine = L"\"" + folder + L"\\fmconsole.exe\"";
+    std::wstring commandLine = L"\"" + folder + L"\\" + program + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &started))
-        return Fail("fmconsole.exe did not start (error " + std::to_string(GetLastError()) + ")");
+                        &started)) {
+        Complain(Narrow(program) + " did not start (error " + std::to_string(GetLastError()) + ")");
+        return nullptr;
+    }
     CloseHandle(started.hThread);
-    HWND window = WaitForProcessWindow(started.dwProcessId, ConsoleClass, nullptr, 20000);
+    HWND window = WaitForProcessWindow(started.dwProcessId, className, caption, 20000);
     CloseHandle(started.hProcess);
     if (window == nullptr)
-        return Fail("the console's window did not show");
+        Complain("the window of " + Narrow(program) + " did not show");
+    return window;
+}
+
+int Start(const std::wstring &folder)
+{
+    HWND window = StartAndFindWindow(folder, L"fmconsole.exe", ConsoleClass, nullptr);
+    if (window == nullptr)
+        return 1;
     PrintPlace(window);
     const std::wstring station = WaitForText(window, StationField, StationNameMs);
     WaitForText(window, TextField, RadioTextMs);
@@ -217,18 +230,9 @@ int Scans(bool check, const std::wstring &gapFrom)
 
 int Dialog(const std::wstring &folder)
 {
-    std::wstring commandLine = L"\"" + folder + L"\\host_standin.exe\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &started))
-        return Fail("host_standin.exe did not start (error " + std::to_string(GetLastError()) + ")");
-    CloseHandle(started.hThread);
-    HWND dialog = WaitForProcessWindow(started.dwProcessId, DialogClass, DialogCaption, 20000);
-    CloseHandle(started.hProcess);
+    HWND dialog = StartAndFindWindow(folder, L"host_standin.exe", DialogClass, DialogCaption);
     if (dialog == nullptr)
-        return Fail("the configuration dialog did not show");
+        return 1;
     WaitUntilIdle(dialog);
     PrintPlace(dialog);
     const std::wstring port = RemoteText(GetDlgItem(dialog, PortField));
