@@ -1,9 +1,12 @@
 // Shows the console at work, in steps, so that tools/demo-console can take a
 // screenshot after each: presses the console's buttons by their captions and
 // prints what the window shows. The folder holds fmconsole.exe, VelmaroFM.dll,
-// a gpstmc.dll, host_standin.exe and Plugins\ (VelmaroFM.dll, plugins.ini).
+// a gpstmc.dll, tour_host.exe and Plugins\ (VelmaroFM.dll, plugins.ini).
 //
-//   console_tour start <folder>   start the console; its start station's RDS
+//   console_tour start <folder> [MHz]
+//                                 start the console, tune to MHz if given,
+//                                 and show the station's RDS there
+//   console_tour <folder> [MHz]   the same
 //   console_tour scans [--no-checks] [--gap-from MHz]
 //                                 "Scan -" and "Scan +" from the start
 //                                 frequency, each checked to land on a
@@ -11,7 +14,7 @@
 //                                 from the station below a gap too wide for
 //                                 the plug-in's wait
 //   console_tour dialog <folder>  the plug-in's configuration dialog, opened
-//                                 by host_standin.exe as Zelvane opens it
+//                                 by tour_host.exe as Zelvane opens it
 //   console_tour close            close the console and the dialog
 //
 // Each step leaves its window open for the screenshot and prints its place
@@ -152,21 +155,25 @@ HWND StartAndFindWindow(const std::wstring &folder, const wchar_t *program, cons
     return window;
 }
 
-int Start(const std::wstring &folder)
+int Start(const std::wstring &folder, const std::wstring &megahertz)
 {
     HWND window = StartAndFindWindow(folder, L"fmconsole.exe", ConsoleClass, nullptr);
     if (window == nullptr)
         return 1;
     PrintPlace(window);
+    if (!megahertz.empty() && !TuneTo(window, megahertz))
+        return 1;
     const std::wstring station = WaitForText(window, StationField, StationNameMs);
     WaitForText(window, TextField, RadioTextMs);
     if (!Press(window, L"GetModuleComment"))
         return 1;
-    Show(window, "started: tuned to the start frequency; the timer reads RDS each second");
+    const std::string where = megahertz.empty() ? "the start frequency" : Narrow(megahertz);
+    Show(window, megahertz.empty() ? "started: tuned to the start frequency; the timer reads RDS each second"
+                                   : "started, then Tune to " + where + "; the timer reads RDS each second");
     if (station.empty())
-        return Fail("no station name at the start frequency within " + std::to_string(StationNameMs / 1000) + " s");
+        return Fail("no station name at " + where + " within " + std::to_string(StationNameMs / 1000) + " s");
     if (Field(window, TextField).empty())
-        return Fail("no radio text at the start frequency within " + std::to_string(RadioTextMs / 1000) + " s");
+        return Fail("no radio text at " + where + " within " + std::to_string(RadioTextMs / 1000) + " s");
     return 0;
 }
 
@@ -230,7 +237,7 @@ int Scans(bool check, const std::wstring &gapFrom)
 
 int Dialog(const std::wstring &folder)
 {
-    HWND dialog = StartAndFindWindow(folder, L"host_standin.exe", DialogClass, DialogCaption);
+    HWND dialog = StartAndFindWindow(folder, L"tour_host.exe", DialogClass, DialogCaption);
     if (dialog == nullptr)
         return 1;
     WaitUntilIdle(dialog);
@@ -278,7 +285,7 @@ int Close()
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: console_tour start <folder> | scans [--no-checks] [--gap-from MHz] | "
+    std::fprintf(stderr, "usage: console_tour [start] <folder> [MHz] | scans [--no-checks] [--gap-from MHz] | "
                          "dialog <folder> | close\n");
     return 2;
 }
@@ -290,8 +297,8 @@ int wmain(int argc, wchar_t **argv)
     const std::wstring step = argc >= 2 ? argv[1] : L"";
     if (step == L"close" && argc == 2)
         return Close();
-    if (step == L"start" && argc == 3)
-        return Start(argv[2]);
+    if (step == L"start" && (argc == 3 || argc == 4))
+        return Start(argv[2], argc == 4 ? argv[3] : L"");
     if (step == L"dialog" && argc == 3)
         return Dialog(argv[2]);
     if (step == L"scans") {
@@ -308,5 +315,7 @@ int wmain(int argc, wchar_t **argv)
         }
         return Scans(check, gapFrom);
     }
+    if (!step.empty() && step != L"dialog" && step != L"close" && step != L"start" && argc <= 3)
+        return Start(step, argc == 3 ? argv[2] : L"");
     return Usage();
 }

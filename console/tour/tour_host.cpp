@@ -17,7 +17,7 @@ int wmain()
 
     HMODULE plugin = LoadLibraryW(L"Plugins\\VelmaroFM.dll");
     if (plugin == nullptr) {
-        std::fprintf(stderr, "host_standin: Plugins\\VelmaroFM.dll did not load (error %lu)\n", GetLastError());
+        std::fprintf(stderr, "tour_host: Plugins\\VelmaroFM.dll did not load (error %lu)\n", GetLastError());
         return 1;
     }
     using Call = int32_t(WINAPI *)();
@@ -26,7 +26,7 @@ int wmain()
     auto close = reinterpret_cast<Call>(reinterpret_cast<void *>(GetProcAddress(plugin, "HWDeInit")));
     auto configure = reinterpret_cast<Dialog>(reinterpret_cast<void *>(GetProcAddress(plugin, "ConfigurationDialog")));
     if (open == nullptr || close == nullptr || configure == nullptr) {
-        std::fprintf(stderr, "host_standin: the plug-in lacks HWInit, HWDeInit or ConfigurationDialog\n");
+        std::fprintf(stderr, "tour_host: the plug-in lacks HWInit, HWDeInit or ConfigurationDialog\n");
         return 1;
     }
     const bool opened = open() != 0;
