@@ -1,11 +1,24 @@
-// Shows the console at work: starts fmconsole.exe in the folder given (which
-// holds VelmaroFM.dll, a gpstmc.dll and Plugins\plugins.ini), presses its
-// buttons by their captions to tune, scan and read RDS, and prints what the
-// window shows after each step. The console is left open for a screenshot;
-// "console_tour close" closes it again.
+// Shows the console at work, in steps, so that tools/demo-console can take a
+// screenshot after each: presses the console's buttons by their captions and
+// prints what the window shows. The folder holds fmconsole.exe, VelmaroFM.dll,
+// a gpstmc.dll, tour_host.exe and Plugins\ (VelmaroFM.dll, plugins.ini).
 //
-//   console_tour <folder> [frequency MHz with RDS, default 87.60]
-//   console_tour close
+//   console_tour start <folder> [MHz]
+//                                 start the console, tune to MHz if given,
+//                                 and show the station's RDS there
+//   console_tour <folder> [MHz]   the same
+//   console_tour scans [--no-checks] [--gap-from MHz]
+//                                 "Scan -" and "Scan +" from the start
+//                                 frequency, each checked to land on a
+//                                 station with RDS; with --gap-from, a search
+//                                 from the station below a gap too wide for
+//                                 the plug-in's wait
+//   console_tour dialog <folder>  the plug-in's configuration dialog, opened
+//                                 by tour_host.exe as Zelvane opens it
+//   console_tour close            close the console and the dialog
+//
+// Each step leaves its window open for the screenshot and prints its place
+// as: window "CAPTION" at X,Y, WxH. A failed check prints why and exits 1.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -17,6 +30,11 @@
 namespace {
 
 const POINT FrequencyField{8, 40}, StationField{8, 112}, TextField{8, 168}, CommentMemo{8, 232}, VolumeSlider{272, 88};
+const wchar_t ConsoleClass[] = L"TForm1";
+const wchar_t DialogCaption[] = L"Velmaro FM Configuration";
+const int PortField = 1002, VolumeField = 1004;
+// A station name comes within a second or two, a radio text within a few.
+const DWORD StationNameMs = 8000, RadioTextMs = 15000;
 
 std::string Narrow(const std::wstring &text)
 {
@@ -26,9 +44,32 @@ std::string Narrow(const std::wstring &text)
     return narrow;
 }
 
+// Says why a check failed; false, for the checks' own results.
+bool Complain(const std::string &why)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "console_tour: %s\n", why.c_str());
+    return false;
+}
+
+// The same, as a step's exit code.
+int Fail(const std::string &why)
+{
+    Complain(why);
+    return 1;
+}
+
 std::wstring Field(HWND window, POINT at) { return RemoteText(ChildAt(window, at)); }
 
-void Show(HWND window, const char *step)
+void PrintPlace(HWND window)
+{
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    std::printf("window \"%s\" at %ld,%ld, %ldx%ld\n", Narrow(RemoteText(window)).c_str(), outer.left, outer.top,
+                outer.right - outer.left, outer.bottom - outer.top);
+}
+
+void Show(HWND window, const std::string &step)
 {
     WaitUntilIdle(window);
     std::wstring memo = Field(window, CommentMemo);
@@ -36,7 +77,7 @@ void Show(HWND window, const char *step)
         memo.replace(at, 2, L" | ");
     const std::wstring muteCaption = ButtonByCaption(window, L"UnMute") != nullptr ? L"UnMute" : L"Mute";
     std::printf("%s\n  frequency: %s   volume: %d   mute button: %s\n  station: %s\n  text: %s\n  memo: %s\n",
-                step, Narrow(Field(window, FrequencyField)).c_str(),
+                step.c_str(), Narrow(Field(window, FrequencyField)).c_str(),
                 static_cast<int>(SendMessageW(ChildAt(window, VolumeSlider), TBM_GETPOS, 0, 0)),
                 Narrow(muteCaption).c_str(), Narrow(Field(window, StationField)).c_str(),
                 Narrow(Field(window, TextField)).c_str(), Narrow(memo).c_str());
@@ -46,98 +87,235 @@ void Show(HWND window, const char *step)
 bool Press(HWND window, const wchar_t *caption)
 {
     HWND button = ButtonByCaption(window, caption);
-    if (button == nullptr || !Click(button)) {
-        std::fprintf(stderr, "console_tour: no button \"%s\" answered\n", Narrow(caption).c_str());
-        return false;
-    }
-    return true;
+    return (button != nullptr && Click(button)) || Complain("no button \"" + Narrow(caption) + "\" answered");
 }
 
-// Waits, bounded, until the field shows some text (RDS takes a few seconds).
-void WaitForText(HWND window, POINT at, DWORD timeoutMs)
+bool TuneTo(HWND window, const std::wstring &megahertz)
+{
+    return TypeInto(ChildAt(window, FrequencyField), Localized(megahertz)) && Press(window, L"Tune");
+}
+
+// Waits, bounded, until the field shows some text; the console's timer
+// fills the RDS fields once a second.
+std::wstring WaitForText(HWND window, POINT at, DWORD timeoutMs)
 {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (Field(window, at).empty() && GetTickCount64() < deadline)
+    std::wstring text;
+    while ((text = Field(window, at)).empty() && GetTickCount64() < deadline)
         Sleep(100);
+    return text;
+}
+
+// Empties the RDS fields: the station field keeps a name while no new one
+// comes, and the text field empties only at the timer's next tick. Call it
+// right after a scan or tune, which have cleared the receiver's RDS.
+void ClearRdsFields(HWND window)
+{
+    TypeInto(ChildAt(window, StationField), L"");
+    TypeInto(ChildAt(window, TextField), L"");
+}
+
+// The station name the console shows for what it is tuned to now.
+std::wstring FreshStationName(HWND window)
+{
+    ClearRdsFields(window);
+    return WaitForText(window, StationField, StationNameMs);
 }
 
 HWND FindConsole(DWORD timeoutMs)
 {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     do {
-        if (HWND window = FindWindowW(L"TForm1", nullptr))
+        if (HWND window = FindWindowW(ConsoleClass, nullptr))
             return window;
         Sleep(50);
     } while (GetTickCount64() < deadline);
     return nullptr;
 }
 
-int Close()
+// Starts the folder's program in that folder, as a double-click would, and
+// waits (bounded) for its window; null, having said why, if none came.
+HWND StartAndFindWindow(const std::wstring &folder, const wchar_t *program, const wchar_t *className,
+                        const wchar_t *caption)
 {
-    HWND window = FindConsole(2000);
-    if (window == nullptr)
-        return 0;
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    const bool ended = process != nullptr && WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
-    if (process != nullptr)
-        CloseHandle(process);
-    return ended ? 0 : 1;
-}
-
-int Tour(const std::wstring &folder, const std::wstring &rdsFrequency)
-{
-    std::wstring commandLine = L"\"" + folder + L"\\fmconsole.exe\"";
+    std::wstring commandLine = L"\"" + folder + L"\\" + program + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
                         &started)) {
-        std::fprintf(stderr, "console_tour: fmconsole.exe did not start (error %lu)\n", GetLastError());
-        return 1;
+        Complain(Narrow(program) + " did not start (error " + std::to_string(GetLastError()) + ")");
+        return nullptr;
     }
     CloseHandle(started.hThread);
-    HWND window = WaitForProcessWindow(started.dwProcessId, L"TForm1", nullptr, 20000);
+    HWND window = WaitForProcessWindow(started.dwProcessId, className, caption, 20000);
     CloseHandle(started.hProcess);
-    if (window == nullptr) {
-        std::fprintf(stderr, "console_tour: the console's window did not show\n");
-        return 1;
-    }
-    RECT outer{};
-    GetWindowRect(window, &outer);
-    std::printf("window \"%s\" at %ld,%ld, %ldx%ld\n", Narrow(RemoteText(window)).c_str(), outer.left, outer.top,
-                outer.right - outer.left, outer.bottom - outer.top);
-    Show(window, "started (tuned to the start frequency)");
+    if (window == nullptr)
+        Complain("the window of " + Narrow(program) + " did not show");
+    return window;
+}
 
-    if (!Press(window, L"Scan +"))
+int Start(const std::wstring &folder, const std::wstring &megahertz)
+{
+    HWND window = StartAndFindWindow(folder, L"fmconsole.exe", ConsoleClass, nullptr);
+    if (window == nullptr)
         return 1;
-    Show(window, "Scan +");
-    if (!Press(window, L"Scan -"))
+    PrintPlace(window);
+    if (!megahertz.empty() && !TuneTo(window, megahertz))
         return 1;
-    Show(window, "Scan -");
-
-    TypeInto(ChildAt(window, FrequencyField), Localized(rdsFrequency));
-    if (!Press(window, L"Tune"))
+    const std::wstring station = WaitForText(window, StationField, StationNameMs);
+    WaitForText(window, TextField, RadioTextMs);
+    if (!Press(window, L"GetModuleComment"))
         return 1;
-    WaitForText(window, StationField, 8000);
-    WaitForText(window, TextField, 15000);
-    if (!Press(window, L"RDS Station") || !Press(window, L"RDS Text") || !Press(window, L"GetModuleComment"))
-        return 1;
-    Show(window, "Tune, RDS Station, RDS Text, GetModuleComment");
+    const std::string where = megahertz.empty() ? "the start frequency" : Narrow(megahertz);
+    Show(window, megahertz.empty() ? "started: tuned to the start frequency; the timer reads RDS each second"
+                                   : "started, then Tune to " + where + "; the timer reads RDS each second");
+    if (station.empty())
+        return Fail("no station name at " + where + " within " + std::to_string(StationNameMs / 1000) + " s");
+    if (Field(window, TextField).empty())
+        return Fail("no radio text at " + where + " within " + std::to_string(RadioTextMs / 1000) + " s");
     return 0;
+}
+
+// Checks that a search from the frequency lands on a station with RDS: a
+// fresh name comes, and tuning to the frequency shown brings the same name
+// again (a search still running when the plug-in's wait ended would show a
+// frequency the station is not on).
+bool ScanLandsOnAStation(HWND window, const wchar_t *button, const std::wstring &from)
+{
+    if (!TuneTo(window, from) || !Press(window, button))
+        return false;
+    const std::wstring landed = Field(window, FrequencyField);
+    const std::wstring name = FreshStationName(window);
+    const std::string where = Narrow(button) + " from " + Narrow(from) + " stopped at " + Narrow(landed);
+    if (landed == from)
+        return Complain(where + ": the search did not move");
+    if (name.empty())
+        return Complain(where + ", where no station name came within " + std::to_string(StationNameMs / 1000) + " s");
+    if (!TuneTo(window, landed))
+        return false;
+    const std::wstring again = FreshStationName(window);
+    if (again != name)
+        return Complain(where + " and showed \"" + Narrow(name) + "\", but tuned to " + Narrow(landed) +
+                        " it shows \"" + Narrow(again) + "\": the search had not ended there");
+    return true;
+}
+
+// The search as a person sees it, left on screen for the picture.
+bool ShowScan(HWND window, const wchar_t *button, const std::wstring &from)
+{
+    if (!TuneTo(window, from) || !Press(window, button))
+        return false;
+    FreshStationName(window);
+    WaitForText(window, TextField, RadioTextMs);
+    Show(window, Narrow(button) + " from " + Narrow(from));
+    return true;
+}
+
+int Scans(bool check, const std::wstring &gapFrom)
+{
+    HWND window = FindConsole(2000);
+    if (window == nullptr)
+        return Fail("no console is running (start it with: console_tour start <folder>)");
+    PrintPlace(window);
+    const std::wstring start = Field(window, FrequencyField);
+    if (check && (!ScanLandsOnAStation(window, L"Scan -", start) || !ScanLandsOnAStation(window, L"Scan +", start)))
+        return 1;
+    if (check)
+        std::printf("checked: \"Scan -\" and \"Scan +\" from %s land on stations with RDS\n", Narrow(start).c_str());
+    if (!ShowScan(window, L"Scan -", start))
+        return 1;
+    if (!gapFrom.empty()) {
+        if (!TuneTo(window, gapFrom) || !Press(window, L"Scan +"))
+            return 1;
+        ClearRdsFields(window);
+        Show(window, "Scan + from " + Narrow(gapFrom) + ": the next station is further than the 400 ms wait reaches,"
+                     " so the search is still running where it shows");
+    }
+    return ShowScan(window, L"Scan +", start) ? 0 : 1;
+}
+
+int Dialog(const std::wstring &folder)
+{
+    HWND dialog = StartAndFindWindow(folder, L"tour_host.exe", DialogClass, DialogCaption);
+    if (dialog == nullptr)
+        return 1;
+    WaitUntilIdle(dialog);
+    PrintPlace(dialog);
+    const std::wstring port = RemoteText(GetDlgItem(dialog, PortField));
+    const std::wstring volume = RemoteText(GetDlgItem(dialog, VolumeField));
+    std::printf("configuration dialog, opened as Zelvane opens it\n  COM Port: %s   Volume: %s\n",
+                Narrow(port).c_str(), Narrow(volume).c_str());
+    std::fflush(stdout);
+    // It shows what the settings file holds.
+    const std::wstring settings = folder + L"\\Plugins\\plugins.ini";
+    const int storedPort = static_cast<int>(GetPrivateProfileIntW(L"VelmaroFM", L"COMPort", -1, settings.c_str()));
+    const int storedVolume = static_cast<int>(GetPrivateProfileIntW(L"VelmaroFM", L"Volume", 14, settings.c_str()));
+    if (port != std::to_wstring(storedPort) || volume != std::to_wstring(storedVolume))
+        return Fail("the dialog does not show the settings in Plugins\\plugins.ini (COMPort=" +
+                    std::to_string(storedPort) + ", Volume=" + std::to_string(storedVolume) + ")");
+    return 0;
+}
+
+// Ends a process by closing its window, bounded; true when it has ended.
+bool CloseAndWait(HWND window, HWND cancelButton)
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    if (cancelButton != nullptr)
+        ClickLater(cancelButton);
+    else
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    const bool ended = process != nullptr && WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+    if (process != nullptr)
+        CloseHandle(process);
+    return ended;
+}
+
+int Close()
+{
+    bool ended = true;
+    if (HWND dialog = FindWindowW(DialogClass, DialogCaption))
+        ended = CloseAndWait(dialog, GetDlgItem(dialog, IDCANCEL)) && ended;
+    if (HWND window = FindConsole(500))
+        ended = CloseAndWait(window, nullptr) && ended;
+    return ended ? 0 : 1;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: console_tour [start] <folder> [MHz] | scans [--no-checks] [--gap-from MHz] | "
+                         "dialog <folder> | close\n");
+    return 2;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t **argv)
 {
-    if (argc >= 2 && std::wstring(argv[1]) == L"close")
+    const std::wstring step = argc >= 2 ? argv[1] : L"";
+    if (step == L"close" && argc == 2)
         return Close();
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: console_tour <folder> [MHz] | console_tour close\n");
-        return 2;
+    if (step == L"start" && (argc == 3 || argc == 4))
+        return Start(argv[2], argc == 4 ? argv[3] : L"");
+    if (step == L"dialog" && argc == 3)
+        return Dialog(argv[2]);
+    if (step == L"scans") {
+        bool check = true;
+        std::wstring gapFrom;
+        for (int i = 2; i < argc; ++i) {
+            const std::wstring option = argv[i];
+            if (option == L"--no-checks")
+                check = false;
+            else if (option == L"--gap-from" && i + 1 < argc)
+                gapFrom = argv[++i];
+            else
+                return Usage();
+        }
+        return Scans(check, gapFrom);
     }
-    return Tour(argv[1], argc >= 3 ? argv[2] : L"87.60");
+    if (!step.empty() && step != L"dialog" && step != L"close" && step != L"start" && argc <= 3)
+        return Start(step, argc == 3 ? argv[2] : L"");
+    return Usage();
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "default_band.h"
+#include "tuner.h"
 
 namespace {
 
@@ -140,6 +142,75 @@ TEST(DefaultBand, IsValidAndCoversTheBand)
     EXPECT_GE(withClock, 2);
     EXPECT_LT(lowest, 900);
     EXPECT_GT(highest, 1050);
+}
+
+// The plug-in reads the tuner 400 ms after starting a search. The band is
+// laid out for a quarter less, 12 channels, to leave room for slow timers.
+constexpr int kPluginScanWaitMs = 400;
+constexpr int kChannelsWithinTheWait = kPluginScanWaitMs / Tuner::kDwellMilliseconds;
+constexpr int kChannelsWithMargin = kChannelsWithinTheWait * 3 / 4;
+constexpr int kConsoleStartChannel = 892;
+
+TEST(DefaultBand, StartsOnAStationWithNameTextsAndClock)
+{
+    const Band band = parseBand(defaultBandText(), nullptr).band;
+    ASSERT_FALSE(band.stations.empty());
+    const StationSpec &first = band.stations.front();
+    EXPECT_EQ(first.channel, kConsoleStartChannel) << "a session opens where the console tunes at its start";
+    EXPECT_GE(first.level, band.seekThreshold);
+    EXPECT_FALSE(first.stationName.empty());
+    EXPECT_GE(first.radioTexts.size(), 2u);
+    EXPECT_TRUE(first.clockOffsetHalfHours.has_value());
+}
+
+TEST(DefaultBand, ScansFromTheStartLandOnStationsWithinTheWait)
+{
+    const Band band = parseBand(defaultBandText(), nullptr).band;
+    auto levelAt = [&band](int channel) {
+        const StationSpec *station = band.stationAt(channel);
+        return station ? station->level : 0;
+    };
+    for (bool upward : {true, false}) {
+        SCOPED_TRACE(upward ? "Scan +" : "Scan -");
+        Tuner tuner(levelAt, band.seekThreshold, kConsoleStartChannel);
+        tuner.startSeek(upward, 0);
+        tuner.update(kChannelsWithMargin * Tuner::kDwellMilliseconds);
+        ASSERT_FALSE(tuner.seeking()) << "still searching at " << tuner.channel();
+        const StationSpec *landed = band.stationAt(tuner.channel());
+        ASSERT_NE(landed, nullptr);
+        EXPECT_FALSE(landed->stationName.empty()) << "lands on a station with RDS, at " << tuner.channel();
+        if (upward) {
+            const bool passedAFaintOne = std::any_of(band.stations.begin(), band.stations.end(), [&](auto &station) {
+                return station.channel > kConsoleStartChannel && station.channel < tuner.channel() &&
+                       station.level > 0 && station.level < band.seekThreshold;
+            });
+            EXPECT_TRUE(passedAFaintOne) << "a faint station between the start and " << tuner.channel();
+        }
+    }
+}
+
+TEST(DefaultBand, HasOneGapTooWideForTheWaitAndNoOther)
+{
+    const Band band = parseBand(defaultBandText(), nullptr).band;
+    std::vector<int> strong;
+    for (const auto &station : band.stations)
+        if (station.level >= band.seekThreshold) strong.push_back(station.channel);
+    std::sort(strong.begin(), strong.end());
+    ASSERT_GE(strong.size(), 2u);
+    const int channelCount = kBandLastChannel - kBandFirstChannel + 1;
+    int wide = 0;
+    for (size_t i = 0; i < strong.size(); ++i) {
+        // Steps of a search up to the next strong station, round the band edge after the last.
+        const int steps = i + 1 < strong.size() ? strong[i + 1] - strong[i] : strong[0] + channelCount - strong[i];
+        SCOPED_TRACE("up from channel " + std::to_string(strong[i]) + ": " + std::to_string(steps) + " steps");
+        if (steps > kChannelsWithinTheWait) {
+            ++wide;
+            EXPECT_GE(steps, 2 * kChannelsWithinTheWait) << "wide enough to show the search under way";
+        } else {
+            EXPECT_LE(steps, kChannelsWithMargin);
+        }
+    }
+    EXPECT_EQ(wide, 1);
 }
 
 } // namespace

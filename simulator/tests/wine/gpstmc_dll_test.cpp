@@ -113,10 +113,10 @@ TEST_F(SimulatorDll, OpensOnlyOnTheBandsPort)
     for (int32_t port : {0, 1, 2, 4, 255, -1}) EXPECT_NE(receiver.InitV4(0, port, kBaud, kOptions), 0) << port;
     EXPECT_EQ(receiver.frequency(), -1) << "no session after a failed open";
     EXPECT_EQ(receiver.InitV4(0, kBandPort, kBaud, kOptions), 0);
-    EXPECT_EQ(receiver.frequency(), 876) << "starts on the band's first station";
+    EXPECT_EQ(receiver.frequency(), 892) << "starts on the band's first station";
     // A wrong port later leaves the open session alone.
     EXPECT_NE(receiver.InitV4(0, 4, kBaud, kOptions), 0);
-    EXPECT_EQ(receiver.frequency(), 876);
+    EXPECT_EQ(receiver.frequency(), 892);
 }
 
 TEST_F(SimulatorDll, TunesWithinTheBandOnly)
@@ -134,20 +134,26 @@ TEST_F(SimulatorDll, TunesWithinTheBandOnly)
 TEST_F(SimulatorDll, SeekLandsOnTheNextStationOrReportsWhereItHasGot)
 {
     open();
-    // 87.6 to 88.9 is 13 channels: done within 400 ms.
+    // Up from 89.2 the faint 89.6 is passed over; 90.1 is 9 channels away: done within 400 ms.
     ASSERT_EQ(receiver.ControlTuner(SeekUpCommand, 0), 1);
     Sleep(400);
-    EXPECT_EQ(receiver.frequency(), 889);
-    // Up from 88.9 the faint 91.3 is passed over; 94.6 is 57 channels away.
+    EXPECT_EQ(receiver.frequency(), 901);
+    // Down from 89.2: 88.5, 7 channels.
+    receiver.ControlTuner(TuneCommand, 892);
+    ASSERT_EQ(receiver.ControlTuner(SeekDownCommand, 0), 1);
+    Sleep(400);
+    EXPECT_EQ(receiver.frequency(), 885);
+    // Up from 91.6 the next station is 96.0, 44 channels away.
+    receiver.ControlTuner(TuneCommand, 916);
     ASSERT_EQ(receiver.ControlTuner(SeekUpCommand, 0), 1);
     Sleep(400);
-    // At 25 ms a channel, 400 ms reach 90.5 (a timer tick early: 90.4).
+    // At 25 ms a channel, 400 ms reach 93.2 (a timer tick early: 93.1).
     int32_t midway = receiver.frequency();
-    EXPECT_GE(midway, 889 + 15);
-    EXPECT_LT(midway, 946);
-    EXPECT_TRUE(waitFor([&] { return receiver.frequency() == 946; }, 3000));
-    // Down from 87.6 wraps to the top of the band: 107.9.
-    receiver.ControlTuner(TuneCommand, 876);
+    EXPECT_GE(midway, 916 + 15);
+    EXPECT_LT(midway, 960);
+    EXPECT_TRUE(waitFor([&] { return receiver.frequency() == 960; }, 3000));
+    // Down from 87.9 wraps to the top of the band: 107.9.
+    receiver.ControlTuner(TuneCommand, 879);
     ASSERT_EQ(receiver.ControlTuner(SeekDownCommand, 0), 1);
     EXPECT_TRUE(waitFor([&] { return receiver.frequency() == 1079; }, 3000));
 }
@@ -202,9 +208,9 @@ TEST_F(SimulatorDll, HealthFollowsTheStation)
 {
     open();
     EXPECT_TRUE(waitFor([&] { return receiver.GetRdsHealth() == 80; }, 3000));
-    receiver.ControlTuner(TuneCommand, 1000);
-    EXPECT_EQ(receiver.GetRdsHealth(), 0) << "no station on 100.0";
-    receiver.ControlTuner(TuneCommand, 946);
+    receiver.ControlTuner(TuneCommand, 930);
+    EXPECT_EQ(receiver.GetRdsHealth(), 0) << "no station on 93.0";
+    receiver.ControlTuner(TuneCommand, 909);
     EXPECT_EQ(receiver.GetRdsHealth(), 50) << "no RDS: the level alone";
 }
 

@@ -123,14 +123,20 @@ TEST_F(PluginOverSimulator, ScanStationLandsOnTheNextStationOrMidSearch)
 {
     load(3);
     ASSERT_EQ(plugin->HWInit(), 1);
-    // From 87.6 up: 88.9 is reached within the plug-in's 400 ms wait.
-    EXPECT_EQ(plugin->ScanStation(1, 0), 88900);
-    // From 88.9 up the next strong station is 94.6, too far for 400 ms.
+    // Up from 89.2 past the faint 89.6: 90.1 is reached within the plug-in's 400 ms wait.
+    EXPECT_EQ(plugin->ScanStation(1, 0), 90100);
+    EXPECT_EQ(stationName(), L"METRO FM");
+    // Down from 89.2: 88.5.
+    plugin->TuneFreq(89200);
+    EXPECT_EQ(plugin->ScanStation(0, 0), 88500);
+    EXPECT_EQ(stationName(), L"CITY FM ");
+    // From 91.6 up the next station is 96.0, too far for 400 ms.
+    plugin->TuneFreq(91600);
     int32_t midway = plugin->ScanStation(1, 0);
-    EXPECT_GE(midway, 90400);
-    EXPECT_LT(midway, 94600);
-    // Down from 87.6 wraps round to 107.9.
-    plugin->TuneFreq(87600);
+    EXPECT_GE(midway, 93100);
+    EXPECT_LT(midway, 96000);
+    // Down from 87.9 wraps round to 107.9.
+    plugin->TuneFreq(87900);
     EXPECT_EQ(plugin->ScanStation(0, 0), 107900);
     EXPECT_EQ(stationName(), L"NIGHT FM");
 }
