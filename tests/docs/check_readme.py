@@ -101,6 +101,12 @@ class Checker:
             if "${CMAKE_BINARY_DIR}/" + rest not in guest:
                 self.fail(f"names {path}, which cmake/Guest32.cmake does not make")
             return
+        if rest == "wineprefix":
+            # Made by the first Wine run, where tools/ctest-in-wine says.
+            wrapper = open(os.path.join(self.source, "tools", "ctest-in-wine"), encoding="utf-8").read()
+            if "build/$preset/wineprefix" not in wrapper:
+                self.fail(f"names {path}, which tools/ctest-in-wine does not make")
+            return
         self.fail(f"names {path}, which build/{preset} does not hold")
 
     def check_windows_name(self, name):
