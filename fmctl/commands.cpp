@@ -192,21 +192,25 @@ int RadioCommand(const Options &options, ReceiverSession &session, LoadedPlugin 
                  FormatMegahertz(kilohertz) + L" MHz");
         return ExitDone;
     }
-    case Command::Volume:
+    case Command::Volume: {
         if (options.level != 0)
             plugin.SetVolume(static_cast<uint32_t>(options.level), 0);
-        Emit(options.json, Record().Number("volume", plugin.GetVolume()),
-             L"volume: " + std::to_wstring(plugin.GetVolume()));
+        const uint32_t level = plugin.GetVolume();
+        Emit(options.json, Record().Number("volume", level), L"volume: " + std::to_wstring(level));
         return ExitDone;
-    case Command::Mute:
+    }
+    case Command::Mute: {
         plugin.SetMute(options.muted ? 1 : 0);
-        Emit(options.json, Record().Flag("muted", options.muted).Number("volume", plugin.GetVolume()),
-             options.muted ? std::wstring(L"muted") : L"unmuted, volume " + std::to_wstring(plugin.GetVolume()));
+        const uint32_t level = plugin.GetVolume();
+        Emit(options.json, Record().Flag("muted", options.muted).Number("volume", level),
+             options.muted ? std::wstring(L"muted") : L"unmuted, volume " + std::to_wstring(level));
         return ExitDone;
-    case Command::Signal:
-        Emit(options.json, Record().Number("signal", plugin.GetSignal()),
-             L"signal: " + std::to_wstring(plugin.GetSignal()));
+    }
+    case Command::Signal: {
+        const uint32_t signal = plugin.GetSignal();
+        Emit(options.json, Record().Number("signal", signal), L"signal: " + std::to_wstring(signal));
         return ExitDone;
+    }
     case Command::Rds:
         return Rds(options, session, plugin);
     default:
