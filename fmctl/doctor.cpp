@@ -145,8 +145,8 @@ void CheckReceiverLibrary(Report &report, const Installation &installation)
     if (!FileExists(beside)) {
         if (strayCopy)
             report.Line(Status::Fault, "receiver_library", L"receiver library",
-                        L"gpstmc.dll is in " + installation.Path(L"Plugins") + L", where it is not looked for, not in " +
-                            installation.Folder() + L".",
+                        L"gpstmc.dll is in " + installation.Path(L"Plugins") + L" instead of " + installation.Folder() +
+                            L", and is never looked for there.",
                         L"move gpstmc.dll out of Plugins into " + installation.Folder() + L", beside Zelvane.exe.");
         else
             report.Line(Status::Fault, "receiver_library", L"receiver library",

@@ -19,7 +19,11 @@ public:
 
     const std::wstring &Folder() const { return folder_; }
     // Below the folder: Path(L"Plugins\\VelmaroFM.dll").
-    std::wstring Path(const wchar_t *relative) const { return folder_ + L"\\" + relative; }
+    std::wstring Path(const wchar_t *relative) const
+    {
+        // A drive's root ("C:\\") keeps its backslash.
+        return folder_ + (!folder_.empty() && folder_.back() == L'\\' ? L"" : L"\\") + relative;
+    }
     std::wstring PluginPath() const { return Path(L"Plugins\\VelmaroFM.dll"); }
     std::wstring SettingsPath() const { return Path(L"Plugins\\plugins.ini"); }
     PluginSettings ReadSettings() const;

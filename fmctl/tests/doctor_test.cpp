@@ -75,7 +75,7 @@ TEST(Doctor, NamesEachFaultAndItsRemedy)
              host.Remove(L"gpstmc.dll");
              host.Put(L"double\\gpstmc.dll", L"Plugins\\gpstmc.dll");
          },
-         {{"fault", "receiver library: gpstmc.dll is in %HOST%\\Plugins, where it is not looked for, not in %HOST%. "
+         {{"fault", "receiver library: gpstmc.dll is in %HOST%\\Plugins instead of %HOST%, and is never looked for there. "
                     "Fix: move gpstmc.dll out of Plugins into %HOST%, beside Zelvane.exe."}},
          1},
         {"a second receiver library in Plugins", Receiver::Recording,
