@@ -8,7 +8,7 @@ from pe import MACHINE_I386, PE32_MAGIC, RT_VERSION, PeImage, report, version_st
 # It loads the plug-in (and so gpstmc.dll) at run time, the way the host does.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "comctl32.dll", "version.dll", "msvcrt.dll"}
 CONSOLE_SUBSYSTEM = 3
-MAX_SIZE = 256 * 1024
+MAX_SIZE = 384 * 1024  # the C++ runtime linked in statically
 
 
 def check_format(image):
