@@ -31,7 +31,7 @@ const std::vector<std::string> RdsScript = {
     "TimeHour=8",      "TimeMinute=30",       "TimeOffset=60"};
 }
 
-TEST(Commands, EachSendsItsReceiverCallsAndPrintsItsResult)
+TEST(FmctlCommands, EachSendsItsReceiverCallsAndPrintsItsResult)
 {
     struct Case {
         const char *name;
@@ -82,7 +82,7 @@ TEST(Commands, EachSendsItsReceiverCallsAndPrintsItsResult)
     }
 }
 
-TEST(Commands, JsonLinesCarryTheResultsAsDocumented)
+TEST(FmctlCommands, JsonLinesCarryTheResultsAsDocumented)
 {
     HostFolder host;
     host.Script({"StationResult=1", "StationName=R\xC3\x81" "DI\xC3\x93 98", "RadiotextResult=1",
@@ -121,7 +121,7 @@ TEST(Commands, JsonLinesCarryTheResultsAsDocumented)
     EXPECT_EQ(info[0].at("comment").text.rfind("Velmaro FM Radio plugin for Zelvane.\r\n", 0), 0u);
 }
 
-TEST(Commands, NoPortSetFailsWithoutTheMessageBoxAndWithoutTouchingTheReceiver)
+TEST(FmctlCommands, NoPortSetFailsWithoutTheMessageBoxAndWithoutTouchingTheReceiver)
 {
     for (const char *settings : {"[VelmaroFM]\r\nVolume=12\r\n", "[VelmaroFM]\r\nCOMPort=-1\r\n", ""}) {
         SCOPED_TRACE(settings);
@@ -141,7 +141,7 @@ TEST(Commands, NoPortSetFailsWithoutTheMessageBoxAndWithoutTouchingTheReceiver)
     }
 }
 
-TEST(Commands, UsageErrorsExitWithTwoAndTheUsageOnStandardError)
+TEST(FmctlCommands, UsageErrorsExitWithTwoAndTheUsageOnStandardError)
 {
     const std::vector<std::vector<std::wstring>> cases = {
         {},
@@ -186,7 +186,7 @@ TEST(Commands, UsageErrorsExitWithTwoAndTheUsageOnStandardError)
     EXPECT_EQ(host.Calls(), Calls{});
 }
 
-TEST(Loading, TheReceiverLibraryIsLookedForBesideTheHostOnly)
+TEST(FmctlLoading, TheReceiverLibraryIsLookedForBesideTheHostOnly)
 {
     // fmctl.exe lies in bin\, beside the simulated gpstmc.dll; the recording
     // one lies in Plugins\. Neither may be loaded: the host would load neither.
@@ -204,7 +204,7 @@ TEST(Loading, TheReceiverLibraryIsLookedForBesideTheHostOnly)
     EXPECT_EQ(host.Calls(), Calls{}) << "the receiver in Plugins\\ was loaded";
 }
 
-TEST(Loading, MissingOrWrongLibrariesAreNamedWithTheirFolder)
+TEST(FmctlLoading, MissingOrWrongLibrariesAreNamedWithTheirFolder)
 {
     struct Case {
         const char *name;
@@ -228,7 +228,7 @@ TEST(Loading, MissingOrWrongLibrariesAreNamedWithTheirFolder)
     }
 }
 
-TEST(Loading, WithoutHostTheFolderOfFmctlIsTheHostsWhateverTheCurrentFolder)
+TEST(FmctlLoading, WithoutHostTheFolderOfFmctlIsTheHostsWhateverTheCurrentFolder)
 {
     HostFolder host;
     ASSERT_TRUE(host.Put(L"fmctl.exe", L"fmctl.exe"));
@@ -237,7 +237,7 @@ TEST(Loading, WithoutHostTheFolderOfFmctlIsTheHostsWhateverTheCurrentFolder)
     EXPECT_EQ(host.Calls(), Session({"ControlTuner(1, 999)"}));
 }
 
-TEST(Commands, CtrlCEndsRdsWatchAndClosesTheReceiver)
+TEST(FmctlCommands, CtrlCEndsRdsWatchAndClosesTheReceiver)
 {
     // A console of this test's own, which the child shares, as a command
     // prompt's window is shared by what runs in it.
@@ -269,7 +269,7 @@ TEST(Commands, CtrlCEndsRdsWatchAndClosesTheReceiver)
     EXPECT_EQ(Calls(calls.end() - 2, calls.end()), (Calls{"SetParam(2, 0)", "Uninit()"}));
 }
 
-TEST(Commands, ConfigureShowsTheStoredSettingsAndTheDialogStoresTheNewPort)
+TEST(FmctlCommands, ConfigureShowsTheStoredSettingsAndTheDialogStoresTheNewPort)
 {
     HostFolder host;
     RunningFmctl running(QuotedCommandLine(ProgramFolder() + L"fmctl.exe", {L"--host", host.Path(), L"configure"}),

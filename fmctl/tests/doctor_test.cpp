@@ -44,7 +44,7 @@ Arrange Settings(const std::string &text)
 }
 }
 
-TEST(Doctor, NamesEachFaultAndItsRemedy)
+TEST(FmctlDoctor, NamesEachFaultAndItsRemedy)
 {
     struct Case {
         const char *name;
@@ -156,7 +156,7 @@ TEST(Doctor, NamesEachFaultAndItsRemedy)
     }
 }
 
-TEST(Doctor, AHostFolderThatDoesNotExistIsAFault)
+TEST(FmctlDoctor, AHostFolderThatDoesNotExistIsAFault)
 {
     HostFolder host;
     const std::wstring missing = host.Below(L"no-such-folder");
@@ -166,7 +166,7 @@ TEST(Doctor, AHostFolderThatDoesNotExistIsAFault)
     EXPECT_NE(FindLine(run, "fault", "host folder: " + Utf8(missing) + " does not exist."), "") << Shown(run);
 }
 
-TEST(Doctor, OpenReportsWhetherHWInitOpensTheReceiver)
+TEST(FmctlDoctor, OpenReportsWhetherHWInitOpensTheReceiver)
 {
     for (int initResult : {0, 1}) {
         SCOPED_TRACE("InitV4 answers " + std::to_string(initResult));
@@ -186,7 +186,7 @@ TEST(Doctor, OpenReportsWhetherHWInitOpensTheReceiver)
     }
 }
 
-TEST(Doctor, AFreePortIsOkAndAHeldOneAWarning)
+TEST(FmctlDoctor, AFreePortIsOkAndAHeldOneAWarning)
 {
     HANDLE port = CreateFileW(L"\\\\.\\COM1", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (port == INVALID_HANDLE_VALUE)
@@ -212,7 +212,7 @@ TEST(Doctor, AFreePortIsOkAndAHeldOneAWarning)
         << Shown(finished);
 }
 
-TEST(Doctor, JsonLinesHoldCheckStatusMessageAndRemedy)
+TEST(FmctlDoctor, JsonLinesHoldCheckStatusMessageAndRemedy)
 {
     HostFolder host;
     host.Remove(L"gpstmc.dll");

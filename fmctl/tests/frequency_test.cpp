@@ -4,7 +4,7 @@
 #include "command_line.h"
 #include "frequency.h"
 
-TEST(Frequency, ReadsMegahertzWithAPoint)
+TEST(FmctlFrequency, ReadsMegahertzWithAPoint)
 {
     const struct {
         const wchar_t *text;
@@ -27,7 +27,7 @@ TEST(Frequency, ReadsMegahertzWithAPoint)
     }
 }
 
-TEST(Frequency, PrintsTwoDecimalsWithAPoint)
+TEST(FmctlFrequency, PrintsTwoDecimalsWithAPoint)
 {
     EXPECT_EQ(FormatMegahertz(101100), L"101.10");
     EXPECT_EQ(FormatMegahertz(87650), L"87.65");
@@ -37,7 +37,7 @@ TEST(Frequency, PrintsTwoDecimalsWithAPoint)
     EXPECT_EQ(FormatMegahertz(-100), L"-0.10");
 }
 
-TEST(CommandLine, OptionsComeBeforeTheCommandAndTheLastHostWins)
+TEST(FmctlCommandLine, OptionsComeBeforeTheCommandAndTheLastHostWins)
 {
     Options options;
     std::wstring problem;

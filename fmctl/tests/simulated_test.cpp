@@ -17,7 +17,7 @@ struct SimulatedHost : HostFolder {
 };
 }
 
-TEST(Simulated, JsonRdsNamesTheTunedStation)
+TEST(FmctlSimulated, JsonRdsNamesTheTunedStation)
 {
     SimulatedHost host;
     const Finished finished = host.Run({L"--json", L"rds"});
@@ -28,7 +28,7 @@ TEST(Simulated, JsonRdsNamesTheTunedStation)
     EXPECT_EQ(objects[0].at("text").text, "Hello from the fmctl test band") << Shown(finished);
 }
 
-TEST(Simulated, RdsWatchPrintsALineAtEachChangeUntilTheTimeIsUp)
+TEST(FmctlSimulated, RdsWatchPrintsALineAtEachChangeUntilTheTimeIsUp)
 {
     SimulatedHost host;
     const ULONGLONG start = GetTickCount64();
@@ -57,7 +57,7 @@ TEST(Simulated, RdsWatchPrintsALineAtEachChangeUntilTheTimeIsUp)
     EXPECT_EQ(objects.back().at("text").text, "Hello from the fmctl test band") << Shown(finished);
 }
 
-TEST(Simulated, TuneAndScanMoveTheSimulatedReceiver)
+TEST(FmctlSimulated, TuneAndScanMoveTheSimulatedReceiver)
 {
     SimulatedHost host;
     Finished finished = host.Run({L"tune", L"99.5"});
@@ -71,7 +71,7 @@ TEST(Simulated, TuneAndScanMoveTheSimulatedReceiver)
     EXPECT_EQ(objects[0].at("frequency_khz").kind, JsonValue::Number);
 }
 
-TEST(Simulated, AWrongPortDoesNotOpen)
+TEST(FmctlSimulated, AWrongPortDoesNotOpen)
 {
     SimulatedHost host;
     host.Write(L"Plugins\\plugins.ini", "[VelmaroFM]\r\nCOMPort=4\r\nVolume=12\r\n");
