@@ -47,6 +47,10 @@ std::wstring FullPath(const std::wstring &folder)
 int wmain(int argc, wchar_t **argv)
 {
     std::vector<std::wstring> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && (arguments[0] == L"--help" || arguments[0] == L"-h" || arguments[0] == L"/?")) {
+        WriteOut(Usage);
+        return ExitDone;
+    }
     Options options;
     std::wstring problem;
     if (!ParseCommandLine(arguments, options, problem)) {

@@ -180,6 +180,11 @@ TEST(FmctlCommands, UsageErrorsExitWithTwoAndTheUsageOnStandardError)
         EXPECT_NE(finished.err.find("usage: fmctl [--host FOLDER] [--json] COMMAND"), std::string::npos)
             << Shown(finished);
     }
+    // Asked for, the usage is no error.
+    const Finished help = host.RunProgram(ProgramFolder() + L"fmctl.exe", {L"--help"});
+    EXPECT_EQ(help.exitCode, 0u) << Shown(help);
+    EXPECT_EQ(help.out.rfind("usage: fmctl [--host FOLDER] [--json] COMMAND", 0), 0u) << Shown(help);
+    EXPECT_EQ(help.err, "");
     // --host without its folder
     const Finished finished = host.RunProgram(ProgramFolder() + L"fmctl.exe", {L"--host"});
     EXPECT_EQ(finished.exitCode, 2u) << Shown(finished);
