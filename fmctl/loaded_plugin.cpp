@@ -48,6 +48,9 @@ std::wstring Explain(const Installation &installation, DWORD code)
                     L" is not looked for: move it beside Zelvane.exe.";
         return text;
     }
+    if (code == ERROR_MOD_NOT_FOUND)
+        return L"cannot load " + plugin + L": a library that it or " + receiver + L" needs is in neither " +
+               installation.Folder() + L" nor the system folder (the receiver maker's runtime, perhaps).";
     if (code == ERROR_PROC_NOT_FOUND)
         return L"cannot load " + plugin + L": " + receiver +
                L" lacks a function the plug-in calls; it is not the receiver library the plug-in needs.";
