@@ -3,7 +3,7 @@ checks it as a user would install it: the layout, that every load-time import
 of the console and the plug-in resolves within that layout, and that nothing
 named gpstmc.dll or plugins.ini sits where the host would load or read it.
 
-check_package.py CPACK BUILD_DIR [--console] [--fmctl] [--simulator]"""
+check_package.py CPACK BUILD_DIR [--console] [--simulator]"""
 
 import os
 import subprocess
@@ -57,7 +57,6 @@ def main():
     cpack, build = sys.argv[1:3]
     with_console = "--console" in sys.argv
     with_simulator = "--simulator" in sys.argv
-    with_fmctl = "--fmctl" in sys.argv
     subprocess.run([cpack, "-G", "ZIP"], cwd=build, check=True, stdout=subprocess.DEVNULL)
     archive = os.path.join(build, "package", PACKAGE)
     problems = []
@@ -71,8 +70,6 @@ def main():
                     "VelmaroFM-README.md", "VelmaroFM-LICENSE.txt"}
         if with_console:
             expected |= {"fmconsole.exe", "VelmaroFM.dll"}
-        if with_fmctl:
-            expected |= {"fmctl.exe"}
         if with_simulator:
             expected |= {"VelmaroFM-Simulator/gpstmc.dll", "VelmaroFM-Simulator/README.txt"}
         for name in sorted(expected - present):
