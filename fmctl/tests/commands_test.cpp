@@ -297,3 +297,61 @@ TEST(FmctlCommands, ConfigureShowsTheStoredSettingsAndTheDialogStoresTheNewPort)
     EXPECT_EQ(GetPrivateProfileIntW(L"VelmaroFM", L"Volume", 0, host.Below(L"Plugins\\plugins.ini").c_str()), 12u);
     EXPECT_EQ(host.Calls(), Session({}));
 }
+
+namespace {
+// The user's decimal separator set to another for the life of the object,
+// as a German user's is; the old one is put back whatever the test does.
+class UserDecimalSeparator {
+public:
+    explicit UserDecimalSeparator(const wchar_t *separator)
+    {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                          &key_) != ERROR_SUCCESS)
+            return;
+        DWORD size = sizeof previous_;
+        had_ = RegQueryValueExW(key_, L"sDecimal", nullptr, nullptr, reinterpret_cast<BYTE *>(previous_), &size) ==
+               ERROR_SUCCESS;
+        RegSetValueExW(key_, L"sDecimal", 0, REG_SZ, reinterpret_cast<const BYTE *>(separator),
+                       static_cast<DWORD>((wcslen(separator) + 1) * sizeof(wchar_t)));
+    }
+    ~UserDecimalSeparator()
+    {
+        if (key_ == nullptr)
+            return;
+        if (had_)
+            RegSetValueExW(key_, L"sDecimal", 0, REG_SZ, reinterpret_cast<const BYTE *>(previous_),
+                           static_cast<DWORD>((wcslen(previous_) + 1) * sizeof(wchar_t)));
+        else
+            RegDeleteValueW(key_, L"sDecimal");
+        RegCloseKey(key_);
+    }
+
+private:
+    HKEY key_ = nullptr;
+    bool had_ = false;
+    wchar_t previous_[16] = L"";
+};
+}
+
+TEST(FmctlCommands, APointIsTheDecimalSeparatorWhateverTheLocale)
+{
+    HostFolder host;
+    host.Script({"TunerFrequency=1035"});
+    const UserDecimalSeparator comma(L",");
+    wchar_t separator[8] = L"";
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
+    if (std::wstring(separator) != L",")
+        GTEST_SKIP() << "the user's decimal separator cannot be made a comma here";
+
+    const Finished tune = host.Run({L"tune", L"101.1"});
+    EXPECT_EQ(tune.exitCode, 0u) << Shown(tune);
+    EXPECT_EQ(tune.out, "tuned to 101.10 MHz\r\n");
+    const Finished scan = host.Run({L"--json", L"scan", L"up"});
+    const auto objects = JsonLines(scan);
+    ASSERT_EQ(objects.size(), 1u) << Shown(scan);
+    EXPECT_EQ(objects[0].at("frequency_mhz").text, "103.50");
+    const Finished withComma = host.Run({L"tune", L"101,1"});
+    EXPECT_EQ(withComma.exitCode, 2u) << Shown(withComma);
+    const Calls calls = host.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ControlTuner(1, 1011)"), 1);
+}
