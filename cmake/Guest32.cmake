@@ -16,7 +16,8 @@ get_filename_component(_velmaro_guest32_tools ${CMAKE_CURRENT_LIST_DIR}/../tools
 set(VELMARO_GUEST32_TOOLS ${_velmaro_guest32_tools} CACHE INTERNAL "")
 set(VELMARO_GUEST32_IMAGE ${CMAKE_BINARY_DIR}/guest32/image CACHE PATH
     "Where the 32-bit guest image is built and kept between runs")
-set(VELMARO_GUEST32_SESSION_TIMEOUT 900 CACHE STRING
+# Every suite in one session: about 15 minutes here with the machine shared.
+set(VELMARO_GUEST32_SESSION_TIMEOUT 1800 CACHE STRING
     "Seconds the whole guest session may take, image build excluded")
 set(VELMARO_GUEST32_RESULTS ${CMAKE_BINARY_DIR}/guest32/results CACHE INTERNAL "")
 

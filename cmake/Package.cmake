@@ -36,6 +36,10 @@ if(TARGET fmconsole)
     install(TARGETS fmconsole RUNTIME DESTINATION .)
     install(FILES $<TARGET_FILE:VelmaroFM> DESTINATION .)
 endif()
+# fmctl beside the console: with no --host it takes its own folder for the host's.
+if(TARGET fmctl)
+    install(TARGETS fmctl RUNTIME DESTINATION .)
+endif()
 if(TARGET gpstmc_simulator)
     # The simulator's sandbox: a console with its own plug-in, the simulated
     # receiver beside them, and settings of its own naming the simulator's

@@ -1,0 +1,140 @@
+#include "command_line.h"
+
+#include "frequency.h"
+
+const wchar_t Usage[] =
+    L"usage: fmctl [--host FOLDER] [--json] COMMAND [ARGUMENTS]\r\n"
+    L"\r\n"
+    L"  info                   the plug-in's name, information word, comment and version\r\n"
+    L"  tune MHZ               tune the receiver, e.g. \"tune 101.1\" (a point before the decimals)\r\n"
+    L"  scan up|down           search for the next station; prints where the search stopped\r\n"
+    L"  volume [LEVEL]         print the volume level; set it first when LEVEL (1..15) is given\r\n"
+    L"  mute on|off            mute or unmute the receiver\r\n"
+    L"  signal                 the signal figure\r\n"
+    L"  rds [--watch SECONDS]  station name, radio text and clock time; with --watch,\r\n"
+    L"                         a line at each change until the time is up or Ctrl+C\r\n"
+    L"  configure              the plug-in's configuration dialog: port and volume\r\n"
+    L"  doctor [--open]        check the installation; --open also opens the receiver\r\n"
+    L"\r\n"
+    L"  --host FOLDER          the folder that holds Zelvane.exe (default: fmctl.exe's folder)\r\n"
+    L"  --json                 every output line is one JSON object\r\n"
+    L"\r\n"
+    L"Exit status: 0 done (doctor: no fault), 1 a fault was found or the receiver did not\r\n"
+    L"open, 2 a usage error.";
+
+namespace {
+// A whole decimal number from low to high, nothing else in the text.
+bool ParseWhole(const std::wstring &text, int low, int high, int &value)
+{
+    if (text.empty() || text.size() > 6)
+        return false;
+    int number = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9')
+            return false;
+        number = number * 10 + (c - L'0');
+    }
+    if (number < low || number > high)
+        return false;
+    value = number;
+    return true;
+}
+
+struct Name {
+    const wchar_t *text;
+    Command command;
+};
+const Name Commands[] = {{L"info", Command::Info},     {L"tune", Command::Tune},     {L"scan", Command::Scan},
+                         {L"volume", Command::Volume}, {L"mute", Command::Mute},     {L"signal", Command::Signal},
+                         {L"rds", Command::Rds},       {L"configure", Command::Configure},
+                         {L"doctor", Command::Doctor}};
+
+bool ParseArguments(const std::vector<std::wstring> &rest, Options &options, std::wstring &problem)
+{
+    const size_t count = rest.size();
+    switch (options.command) {
+    case Command::Info:
+    case Command::Signal:
+    case Command::Configure:
+        if (count == 0)
+            return true;
+        break;
+    case Command::Tune:
+        if (count == 1 && ParseMegahertz(rest[0], options.kilohertz))
+            return true;
+        problem = count == 1 ? L"\"" + rest[0] + L"\" is not a frequency in MHz such as 101.1 (a point, not a comma)"
+                             : L"tune needs one frequency in MHz";
+        return false;
+    case Command::Scan:
+        if (count == 1 && (rest[0] == L"up" || rest[0] == L"down")) {
+            options.upward = rest[0] == L"up";
+            return true;
+        }
+        problem = L"scan needs \"up\" or \"down\"";
+        return false;
+    case Command::Volume:
+        if (count == 0 || (count == 1 && ParseWhole(rest[0], 1, 15, options.level)))
+            return true;
+        problem = L"the volume level is a whole number from 1 to 15";
+        return false;
+    case Command::Mute:
+        if (count == 1 && (rest[0] == L"on" || rest[0] == L"off")) {
+            options.muted = rest[0] == L"on";
+            return true;
+        }
+        problem = L"mute needs \"on\" or \"off\"";
+        return false;
+    case Command::Rds:
+        if (count == 0)
+            return true;
+        if (count == 2 && rest[0] == L"--watch" && ParseWhole(rest[1], 1, 86400, options.watchSeconds))
+            return true;
+        problem = L"rds takes only --watch SECONDS, a whole number from 1 to 86400";
+        return false;
+    case Command::Doctor:
+        if (count == 0 || (count == 1 && rest[0] == L"--open")) {
+            options.open = count == 1;
+            return true;
+        }
+        problem = L"doctor takes only --open";
+        return false;
+    }
+    problem = L"unexpected \"" + rest[0] + L"\"";
+    return false;
+}
+}
+
+bool ParseCommandLine(const std::vector<std::wstring> &arguments, Options &options, std::wstring &problem)
+{
+    size_t i = 0;
+    for (; i < arguments.size() && arguments[i].compare(0, 2, L"--") == 0; ++i) {
+        if (arguments[i] == L"--json") {
+            options.json = true;
+        } else if (arguments[i] == L"--host") {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
+                problem = L"--host needs the folder that holds Zelvane.exe";
+                return false;
+            }
+            options.host = arguments[++i];
+        } else {
+            problem = L"unknown option \"" + arguments[i] + L"\"";
+            return false;
+        }
+    }
+    if (i == arguments.size()) {
+        problem = L"no command given";
+        return false;
+    }
+    bool known = false;
+    for (const Name &name : Commands)
+        if (arguments[i] == name.text) {
+            options.command = name.command;
+            known = true;
+        }
+    if (!known) {
+        problem = L"unknown command \"" + arguments[i] + L"\"";
+        return false;
+    }
+    return ParseArguments(std::vector<std::wstring>(arguments.begin() + static_cast<long>(i) + 1, arguments.end()),
+                          options, problem);
+}

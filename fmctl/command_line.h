@@ -1,0 +1,26 @@
+// fmctl [--host FOLDER] [--json] COMMAND [ARGUMENTS], read into Options.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+enum class Command { Info, Tune, Scan, Volume, Mute, Signal, Rds, Configure, Doctor };
+
+struct Options {
+    std::wstring host;  // as given; empty for fmctl.exe's folder
+    bool json = false;
+    Command command = Command::Info;
+    uint32_t kilohertz = 0;  // tune
+    bool upward = true;      // scan
+    int level = 0;           // volume; 0 when only read
+    bool muted = false;      // mute
+    int watchSeconds = 0;    // rds; 0 without --watch
+    bool open = false;       // doctor
+};
+
+// False with what is wrong in problem.
+bool ParseCommandLine(const std::vector<std::wstring> &arguments, Options &options, std::wstring &problem);
+
+extern const wchar_t Usage[];

@@ -1,0 +1,248 @@
+#include "commands.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "file_version.h"
+#include "frequency.h"
+#include "loaded_plugin.h"
+#include "output.h"
+#include "receiver_session.h"
+
+namespace {
+// How long a single "rds" waits for the receiver to decode station and text
+// after it opened, and how often the RDS answers are read.
+const DWORD RdsSettleMs = 5000;
+const DWORD RdsPollMs = 200;
+
+std::wstring FromAnsi(const char *text)
+{
+    if (text == nullptr)
+        return std::wstring();
+    int units = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units > 0 ? units : 1), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), units);
+    wide.resize(wcslen(wide.c_str()));
+    return wide;
+}
+
+int Info(const Options &options, const Installation &installation, LoadedPlugin &plugin)
+{
+    const std::wstring name = FromAnsi(plugin.GetModuleName());
+    const uint32_t word = plugin.GetModuleInfo();
+    const std::wstring comment = FromAnsi(plugin.GetModuleComment());
+    const FileVersion version = ReadFileVersion(installation.PluginPath());
+    wchar_t hex[16];
+    wsprintfW(hex, L"0x%08X", word);
+
+    Record record;
+    record.Text("module", name).Number("info_word", word).Text("comment", comment).Text("path", installation.PluginPath());
+    if (version.present)
+        record.Text("file_version", version.fileVersion).Text("product_version", version.productVersion);
+    else
+        record.Null("file_version").Null("product_version");
+    if (options.json) {
+        WriteOut(record.Json());
+        return ExitDone;
+    }
+    WriteOut(L"module:           " + name);
+    WriteOut(L"information word: " + std::wstring(hex) + L" (" + std::to_wstring(word) + L")");
+    std::wstring indented = comment;
+    for (size_t at = 0; (at = indented.find(L"\r\n", at)) != std::wstring::npos; at += 20)
+        indented.replace(at, 2, L"\r\n                  ");
+    WriteOut(L"comment:          " + indented);
+    WriteOut(L"file:             " + installation.PluginPath());
+    WriteOut(L"version:          " + (version.present ? version.fileVersion : std::wstring(L"none")));
+    return ExitDone;
+}
+
+std::wstring Units(const wchar_t *text, size_t capacity)
+{
+    return std::wstring(text, wcsnlen(text, capacity));
+}
+
+struct RdsReading {
+    bool hasStation = false, hasText = false, hasTime = false;
+    std::wstring station, text, time;
+
+    bool operator==(const RdsReading &other) const
+    {
+        return hasStation == other.hasStation && hasText == other.hasText && hasTime == other.hasTime &&
+               station == other.station && text == other.text && time == other.time;
+    }
+};
+
+std::wstring ClockText(const GpsTmcRdsTime &clock)
+{
+    const int offset = clock.offsetMinutes < 0 ? -clock.offsetMinutes : clock.offsetMinutes;
+    wchar_t text[40];
+    wsprintfW(text, L"%04u-%02u-%02uT%02u:%02u%c%02d:%02d", clock.year, clock.month, clock.day, clock.hour,
+              clock.minute, clock.offsetMinutes < 0 ? L'-' : L'+', offset / 60, offset % 60);
+    return text;
+}
+
+RdsReading ReadRds(LoadedPlugin &plugin)
+{
+    RdsReading reading;
+    struct {
+        int32_t value;
+        wchar_t name[GpsTmcStationNameUnits];
+    } station{};
+    if (plugin.GetRdsStation(&station.value, station.name) != 0) {
+        reading.hasStation = true;
+        reading.station = Units(station.name, GpsTmcStationNameUnits);
+    }
+    wchar_t text[GpsTmcRadioTextUnits] = {};
+    if (plugin.GetRdsText(text) != 0) {
+        reading.hasText = true;
+        reading.text = Units(text, GpsTmcRadioTextUnits);
+    }
+    GpsTmcRdsTime clock{};
+    if (plugin.GetRdsTime(&clock) != 0) {
+        reading.hasTime = true;
+        reading.time = ClockText(clock);
+    }
+    return reading;
+}
+
+Record RdsRecord(const RdsReading &reading)
+{
+    Record record;
+    reading.hasStation ? record.Text("station", reading.station) : record.Null("station");
+    reading.hasText ? record.Text("text", reading.text) : record.Null("text");
+    reading.hasTime ? record.Text("time", reading.time) : record.Null("time");
+    return record;
+}
+
+std::wstring Shown(bool present, const std::wstring &text) { return present ? text : std::wstring(L"-"); }
+
+int Rds(const Options &options, ReceiverSession &session, LoadedPlugin &plugin)
+{
+    const DWORD start = GetTickCount();
+    if (options.watchSeconds == 0) {
+        RdsReading reading = ReadRds(plugin);
+        while (!(reading.hasStation && reading.hasText) && GetTickCount() - start < RdsSettleMs &&
+               !session.WaitForStop(RdsPollMs))
+            reading = ReadRds(plugin);
+        Emit(options.json, RdsRecord(reading),
+             L"station: " + Shown(reading.hasStation, reading.station) + L"\r\ntext:    " +
+                 Shown(reading.hasText, reading.text) + L"\r\ntime:    " + Shown(reading.hasTime, reading.time));
+        return ExitDone;
+    }
+    const DWORD duration = static_cast<DWORD>(options.watchSeconds) * 1000;
+    RdsReading shown;
+    bool first = true;
+    do {
+        const RdsReading reading = ReadRds(plugin);
+        const DWORD elapsed = GetTickCount() - start;
+        if (first || !(reading == shown)) {
+            wchar_t seconds[16];
+            wsprintfW(seconds, L"%5u.%u s", elapsed / 1000, elapsed % 1000 / 100);
+            Emit(options.json, RdsRecord(reading).Number("elapsed_ms", elapsed),
+                 std::wstring(seconds) + L"  station: " + Shown(reading.hasStation, reading.station) +
+                     L"  text: " + Shown(reading.hasText, reading.text) + L"  time: " +
+                     Shown(reading.hasTime, reading.time));
+            shown = reading;
+            first = false;
+        }
+    } while (GetTickCount() - start < duration && !session.WaitForStop(RdsPollMs));
+    return ExitDone;
+}
+
+// The dialog shows what the plug-in read at its last HWInit; with a port
+// set, HWInit runs first (and the receiver is closed again after it).
+int Configure(const Options &options, const Installation &installation, LoadedPlugin &plugin)
+{
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&controls);
+    {
+        ReceiverSession session(plugin);
+        if (installation.ReadSettings().port != -1) {
+            std::wstring ignored;  // a receiver that does not open is no reason not to configure
+            session.Open(installation, ignored);
+        }
+        plugin.ConfigurationDialog();
+    }
+    const PluginSettings settings = installation.ReadSettings();
+    Record record;
+    record.Text("settings", installation.SettingsPath());
+    settings.port == -1 ? record.Null("port") : record.Number("port", settings.port);
+    record.Number("volume", settings.volume);
+    Emit(options.json, record,
+         L"settings: " + (settings.port == -1 ? std::wstring(L"no port") : PortName(settings.port)) + L", volume " +
+             std::to_wstring(settings.volume) + L" in " + installation.SettingsPath());
+    return ExitDone;
+}
+
+int RadioCommand(const Options &options, ReceiverSession &session, LoadedPlugin &plugin)
+{
+    switch (options.command) {
+    case Command::Tune:
+        plugin.TuneFreq(options.kilohertz);
+        Emit(options.json,
+             Record().Number("frequency_khz", options.kilohertz).Decimal("frequency_mhz", FormatMegahertz(options.kilohertz)),
+             L"tuned to " + FormatMegahertz(options.kilohertz) + L" MHz");
+        return ExitDone;
+    case Command::Scan: {
+        const int32_t kilohertz = plugin.ScanStation(options.upward ? 1 : 0, 0);
+        Emit(options.json,
+             Record().Text("direction", options.upward ? L"up" : L"down").Number("frequency_khz", kilohertz)
+                 .Decimal("frequency_mhz", FormatMegahertz(kilohertz)),
+             L"search " + std::wstring(options.upward ? L"up" : L"down") + L" stopped at " +
+                 FormatMegahertz(kilohertz) + L" MHz");
+        return ExitDone;
+    }
+    case Command::Volume: {
+        if (options.level != 0)
+            plugin.SetVolume(static_cast<uint32_t>(options.level), 0);
+        const uint32_t level = plugin.GetVolume();
+        Emit(options.json, Record().Number("volume", level), L"volume: " + std::to_wstring(level));
+        return ExitDone;
+    }
+    case Command::Mute: {
+        plugin.SetMute(options.muted ? 1 : 0);
+        const uint32_t level = plugin.GetVolume();
+        Emit(options.json, Record().Flag("muted", options.muted).Number("volume", level),
+             options.muted ? std::wstring(L"muted") : L"unmuted, volume " + std::to_wstring(level));
+        return ExitDone;
+    }
+    case Command::Signal: {
+        const uint32_t signal = plugin.GetSignal();
+        Emit(options.json, Record().Number("signal", signal), L"signal: " + std::to_wstring(signal));
+        return ExitDone;
+    }
+    case Command::Rds:
+        return Rds(options, session, plugin);
+    default:
+        return ExitUsage;
+    }
+}
+}
+
+void ReportError(bool json, const std::wstring &message)
+{
+    if (json)
+        WriteOut(Record().Text("error", message).Json());
+    else
+        WriteErr(L"fmctl: " + message);
+}
+
+int RunPluginCommand(const Options &options, const Installation &installation)
+{
+    LoadedPlugin plugin;
+    std::wstring error;
+    if (!plugin.Load(installation, error)) {
+        ReportError(options.json, error);
+        return ExitFault;
+    }
+    if (options.command == Command::Info)
+        return Info(options, installation, plugin);
+    if (options.command == Command::Configure)
+        return Configure(options, installation, plugin);
+    ReceiverSession session(plugin);
+    if (!session.Open(installation, error)) {
+        ReportError(options.json, error);
+        return ExitFault;
+    }
+    return RadioCommand(options, session, plugin);
+}

@@ -1,0 +1,95 @@
+#include "output.h"
+
+#include <windows.h>
+
+namespace {
+std::wstring Widen(const std::string &ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+void Write(DWORD which, const std::wstring &line)
+{
+    HANDLE handle = GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return;
+    const std::wstring text = line + L"\r\n";
+    DWORD mode, written;
+    if (GetConsoleMode(handle, &mode)) {
+        WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        return;
+    }
+    // Redirected: UTF-8, which is what JSON readers expect.
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                    nullptr);
+    std::string utf8(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr, nullptr);
+    WriteFile(handle, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+}
+}
+
+std::wstring JsonString(const std::wstring &text)
+{
+    std::wstring json = L"\"";
+    for (wchar_t c : text) {
+        switch (c) {
+        case L'"': json += L"\\\""; break;
+        case L'\\': json += L"\\\\"; break;
+        case L'\n': json += L"\\n"; break;
+        case L'\r': json += L"\\r"; break;
+        case L'\t': json += L"\\t"; break;
+        default:
+            if (c < 0x20) {
+                wchar_t escaped[8];
+                wsprintfW(escaped, L"\\u%04x", static_cast<unsigned>(c));
+                json += escaped;
+            } else {
+                json += c;
+            }
+        }
+    }
+    return json + L"\"";
+}
+
+Record &Record::Text(const char *key, const std::wstring &value)
+{
+    fields_.push_back({key, JsonString(value)});
+    return *this;
+}
+
+Record &Record::Number(const char *key, long long value)
+{
+    fields_.push_back({key, std::to_wstring(value)});
+    return *this;
+}
+
+Record &Record::Decimal(const char *key, const std::wstring &value)
+{
+    fields_.push_back({key, value});
+    return *this;
+}
+
+Record &Record::Flag(const char *key, bool value)
+{
+    fields_.push_back({key, value ? L"true" : L"false"});
+    return *this;
+}
+
+Record &Record::Null(const char *key)
+{
+    fields_.push_back({key, L"null"});
+    return *this;
+}
+
+std::wstring Record::Json() const
+{
+    std::wstring json = L"{";
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (i > 0)
+            json += L",";
+        json += JsonString(Widen(fields_[i].key)) + L":" + fields_[i].json;
+    }
+    return json + L"}";
+}
+
+void WriteOut(const std::wstring &line) { Write(STD_OUTPUT_HANDLE, line); }
+void WriteErr(const std::wstring &line) { Write(STD_ERROR_HANDLE, line); }
+
+void Emit(bool json, const Record &record, const std::wstring &plain) { WriteOut(json ? record.Json() : plain); }

@@ -1,0 +1,23 @@
+// Shared by the fmctl suites: the expectations they check on a finished run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host_folder.h"
+#include "json_line.h"
+
+using Calls = std::vector<std::string>;
+using JsonObject = std::map<std::string, JsonValue>;
+
+// Every line of standard output as a JSON object; a test failure for each
+// line that is not one.
+std::vector<JsonObject> JsonLines(const Finished &finished);
+
+// What a run printed, for the failure message.
+std::string Shown(const Finished &finished);
+
+std::string Utf8(const std::wstring &text);

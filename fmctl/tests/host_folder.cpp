@@ -1,0 +1,231 @@
+#include "host_folder.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "program_folder.h"
+
+namespace {
+void WriteFile(const std::wstring &path, const std::string &text)
+{
+    std::ofstream file(path.c_str(), std::ios::binary | std::ios::trunc);
+    file << text;
+}
+
+void ListFiles(const std::wstring &folder, const std::wstring &prefix, std::map<std::wstring, std::string> &files)
+{
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            files[prefix + name + L"\\"] = "folder";
+            ListFiles(folder + L"\\" + name, prefix + name + L"\\", files);
+        } else {
+            files[prefix + name] = std::to_string(entry.nFileSizeLow) + " bytes, time " +
+                                   std::to_string(entry.ftLastWriteTime.dwHighDateTime) + ":" +
+                                   std::to_string(entry.ftLastWriteTime.dwLowDateTime);
+        }
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+}
+
+bool IsPointerCall(const std::string &function)
+{
+    return function == "GetTunerFrequency" || function == "GetRdsStation" || function == "GetRadiotext" ||
+           function == "GetRdsTime";
+}
+}
+
+std::vector<std::string> Finished::OutLines() const
+{
+    std::vector<std::string> lines;
+    std::istringstream text(out);
+    std::string line;
+    while (std::getline(text, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+HostFolder::HostFolder(Receiver receiver, const std::string &settings)
+    : journal_(folder_.Path() + L"\\journal.txt"), script_(folder_.Path() + L"\\script.txt")
+{
+    Write(L"Zelvane.exe", "");
+    Put(L"VelmaroFM.dll", L"Plugins\\VelmaroFM.dll");
+    // The simulated receiver lies in bin\, the recording one in bin\double\.
+    Put(receiver == Receiver::Recording ? L"double\\gpstmc.dll" : L"gpstmc.dll", L"gpstmc.dll");
+    if (!settings.empty())
+        folder_.WriteSettings(settings);
+    Script({});
+    SetEnvironmentVariableW(L"GPSTMC_DOUBLE_JOURNAL", journal_.c_str());
+    SetEnvironmentVariableW(L"GPSTMC_DOUBLE_SCRIPT", script_.c_str());
+}
+
+bool HostFolder::Put(const std::wstring &built, const std::wstring &relative) const
+{
+    return CopyFileW((ProgramFolder() + built).c_str(), Below(relative).c_str(), FALSE) != 0;
+}
+
+void HostFolder::Write(const std::wstring &relative, const std::string &text) const { WriteFile(Below(relative), text); }
+
+void HostFolder::Remove(const std::wstring &relative) const { DeleteFileW(Below(relative).c_str()); }
+
+std::string HostFolder::Read(const std::wstring &relative) const
+{
+    std::ifstream file(Below(relative).c_str(), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void HostFolder::Script(const std::vector<std::string> &lines) const
+{
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\n";
+    WriteFile(script_, text);
+}
+
+std::vector<RecordedCall> HostFolder::Journal() const { return ReadJournalFile(journal_); }
+
+std::vector<std::string> HostFolder::Calls() const
+{
+    std::vector<std::string> calls;
+    for (const RecordedCall &call : Journal())
+        calls.push_back(IsPointerCall(call.function) ? call.function + "(&)" : call.Text());
+    return calls;
+}
+
+std::map<std::wstring, std::string> HostFolder::Snapshot() const
+{
+    std::map<std::wstring, std::string> files;
+    ListFiles(folder_.Path(), L"", files);
+    files.erase(L"journal.txt");
+    files.erase(L"script.txt");
+    return files;
+}
+
+Finished HostFolder::Run(const std::vector<std::wstring> &arguments, DWORD timeoutMs) const
+{
+    std::vector<std::wstring> all{L"--host", folder_.Path()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return RunProgram(ProgramFolder() + L"fmctl.exe", all, timeoutMs);
+}
+
+Finished HostFolder::RunProgram(const std::wstring &program, const std::vector<std::wstring> &arguments,
+                                DWORD timeoutMs) const
+{
+    // Started elsewhere: fmctl must not rely on its caller's folder.
+    RunningFmctl running(QuotedCommandLine(program, arguments), ProgramFolder());
+    return running.Wait(timeoutMs);
+}
+
+std::wstring QuotedCommandLine(const std::wstring &program, const std::vector<std::wstring> &arguments)
+{
+    std::wstring line = L"\"" + program + L"\"";
+    for (const std::wstring &argument : arguments)
+        line += L" \"" + argument + L"\"";
+    return line;
+}
+
+RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &workingFolder)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE outWrite = nullptr, errWrite = nullptr;
+    InitializeCriticalSection(&out_.lock);
+    InitializeCriticalSection(&err_.lock);
+    if (!CreatePipe(&out_.read, &outWrite, &inherit, 0) || !CreatePipe(&err_.read, &errWrite, &inherit, 0))
+        return;
+    SetHandleInformation(out_.read, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(err_.read, HANDLE_FLAG_INHERIT, 0);
+    HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                               nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    PROCESS_INFORMATION started{};
+    std::wstring line = commandLine;
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       workingFolder.c_str(), &startup, &started)) {
+        CloseHandle(started.hThread);
+        process_ = started.hProcess;
+        processId_ = started.dwProcessId;
+    }
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (input != INVALID_HANDLE_VALUE)
+        CloseHandle(input);
+    out_.thread = CreateThread(nullptr, 0, Drain, &out_, 0, nullptr);
+    err_.thread = CreateThread(nullptr, 0, Drain, &err_, 0, nullptr);
+}
+
+RunningFmctl::~RunningFmctl()
+{
+    if (process_ != nullptr) {
+        if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(process_, 99);
+            WaitForSingleObject(process_, 10000);
+        }
+        CloseHandle(process_);
+    }
+    for (Pipe *pipe : {&out_, &err_}) {
+        if (pipe->thread != nullptr) {
+            WaitForSingleObject(pipe->thread, 10000);
+            CloseHandle(pipe->thread);
+        }
+        if (pipe->read != nullptr)
+            CloseHandle(pipe->read);
+        DeleteCriticalSection(&pipe->lock);
+    }
+}
+
+DWORD WINAPI RunningFmctl::Drain(void *parameter)
+{
+    Pipe *pipe = static_cast<Pipe *>(parameter);
+    char chunk[4096];
+    DWORD read = 0;
+    while (ReadFile(pipe->read, chunk, sizeof chunk, &read, nullptr) && read > 0) {
+        EnterCriticalSection(&pipe->lock);
+        pipe->text.append(chunk, read);
+        LeaveCriticalSection(&pipe->lock);
+    }
+    return 0;
+}
+
+std::string RunningFmctl::OutSoFar() const
+{
+    Pipe &pipe = const_cast<Pipe &>(out_);
+    EnterCriticalSection(&pipe.lock);
+    std::string text = pipe.text;
+    LeaveCriticalSection(&pipe.lock);
+    return text;
+}
+
+Finished RunningFmctl::Wait(DWORD timeoutMs)
+{
+    Finished finished;
+    if (process_ == nullptr)
+        return finished;
+    finished.ended = WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0;
+    if (!finished.ended) {
+        TerminateProcess(process_, 99);
+        WaitForSingleObject(process_, 10000);
+    }
+    GetExitCodeProcess(process_, &finished.exitCode);
+    for (Pipe *pipe : {&out_, &err_})
+        if (pipe->thread != nullptr)
+            WaitForSingleObject(pipe->thread, 10000);
+    finished.out = out_.text;
+    finished.err = err_.text;
+    return finished;
+}

@@ -1,0 +1,15 @@
+// Reading one line of fmctl's --json output: a flat JSON object whose values
+// are strings, numbers, true, false or null. Strict, so that a line a JSON
+// reader would refuse fails the test.
+#pragma once
+
+#include <map>
+#include <string>
+
+struct JsonValue {
+    enum Kind { String, Number, Boolean, Null } kind = Null;
+    std::string text;  // the string's UTF-8 text, the number or "true"/"false" as written
+};
+
+// False (with where it went wrong in problem) for anything but one object.
+bool ParseJsonLine(const std::string &line, std::map<std::string, JsonValue> &object, std::string &problem);
