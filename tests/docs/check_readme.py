@@ -34,7 +34,7 @@ BESIDE_THE_ZIP = {"velmarofm-1.1.0.1-win32.zip", "velmarofm-1.1.0.1-setup.exe"}
 MADE_BY_THE_SETUP = {"velmarofm-uninstall.exe"}
 # Names of work that lands with other branches: checked like every other
 # name once they exist, listed as pending until then.
-PENDING = {"fmctl.exe", "fmctl/", "velmarofm-1.1.0.1-setup.exe", "velmarofm-uninstall.exe"}
+PENDING = {"velmarofm-1.1.0.1-setup.exe", "velmarofm-uninstall.exe"}
 
 
 class Checker:
