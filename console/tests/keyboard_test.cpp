@@ -53,6 +53,10 @@ TEST_F(Keyboard, TabAndShiftTabGoThroughEveryControlInTabOrderTheMemoIncluded)
     HWND memo = Control(CommentMemo);
     ClickInto(CommentMemo);
     ASSERT_TRUE(SendText(L"typed"));
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    while (RemoteText(memo) != L"typed" && GetTickCount64() < deadline)
+        Sleep(10);
+    ASSERT_EQ(L"typed", RemoteText(memo));
     const size_t mark = Mark();
     const size_t count = controls.size();
     size_t at = static_cast<size_t>(std::find(controls.begin(), controls.end(), memo) - controls.begin());
