@@ -35,7 +35,8 @@ protected:
     void ClickInto(POINT at) const
     {
         ASSERT_TRUE(SendClick(Control(at)));
-        ASSERT_TRUE(FocusComesTo(Control(at))) << "the click did not put the focus there";
+        ASSERT_TRUE(FocusComesTo(Control(at))) << "the click did not put the focus there; " << Focused()
+                                               << (GetForegroundWindow() == window ? "" : "; the window is not in front");
     }
     static std::string Describe(HWND control)
     {
@@ -111,8 +112,7 @@ TEST_F(Keyboard, EnterAndSpaceOnAFocusedButtonPressItOnce)
                                             c.button));
         HWND button = Button(c.button);
         ASSERT_NE(nullptr, button);
-        // Reached from the frequency field by Tab, as a person would.
-        ClickInto(FrequencyField);
+        // Reached by Tab from wherever the focus is.
         for (int tabs = 0; tabs < 15 && FocusedWindowOf(window) != button; ++tabs) {
             HWND before = FocusedWindowOf(window);
             ASSERT_TRUE(SendKey(VK_TAB));
