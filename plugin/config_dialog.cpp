@@ -52,9 +52,9 @@ INT_PTR CALLBACK ConfigurationProc(HWND dialog, UINT message, WPARAM wParam, LPA
 
 void VELMARO_API ConfigurationDialog(void)
 {
-    // Before any HWInit there is no path yet: take the one HWInit would build.
-    if (SettingsPath[0] == L'\0')
-        BuildSettingsPath();
+    // The path HWInit built, even if the current directory has moved since;
+    // before any HWInit, the one it would build.
+    EnsureSettingsPath();
     DialogBoxParamW(ModuleInstance, MAKEINTRESOURCEW(IDD_CONFIGURATION), nullptr, ConfigurationProc, 0);
     // Cancel writes too: the unchanged values, the level included.
     if (ComPort != 0)

@@ -8,19 +8,35 @@ const wchar_t ComPortKey[] = L"COMPort";
 const wchar_t VolumeKey[] = L"Volume";
 const wchar_t FileBelowCurrentDirectory[] = L"\\Plugins\\plugins.ini";
 const int VolumeDefault = 14;
+
+// The profile functions copy the file's full path into buffers of MAX_PATH
+// units. They do not refuse a longer one: they read and write a file of a
+// garbled name instead, so such a path is treated as one that does not fit.
+const DWORD ProfilePathUnits = MAX_PATH;
+static_assert(ProfilePathUnits <= SettingsPathUnits, "the settings path buffer holds every usable path");
+
+// Set by the first BuildSettingsPath, even when it found no usable path.
+bool SettingsPathBuilt = false;
 }
 
 void BuildSettingsPath()
 {
     SettingsPath[0] = L'\0';
+    SettingsPathBuilt = true;
 
     wchar_t directory[SettingsPathUnits];
     // Returns the length without the terminator when it fits, else the size needed.
     DWORD length = GetCurrentDirectoryW(SettingsPathUnits, directory);
     const DWORD suffixLength = sizeof FileBelowCurrentDirectory / sizeof(wchar_t) - 1;
-    if (length == 0 || length + suffixLength >= SettingsPathUnits)
+    if (length == 0 || length + suffixLength >= ProfilePathUnits)
         return;
     wsprintfW(SettingsPath, L"%s%s", directory, FileBelowCurrentDirectory);
+}
+
+void EnsureSettingsPath()
+{
+    if (!SettingsPathBuilt)
+        BuildSettingsPath();
 }
 
 void ReadSettings()

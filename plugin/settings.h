@@ -3,8 +3,13 @@
 #pragma once
 
 // Fills SettingsPath from the current directory. When the directory cannot
-// be read or the path would not fit, SettingsPath is left empty.
+// be read, or the whole path is too long for the profile functions (MAX_PATH
+// units with its terminator), SettingsPath is left empty.
 void BuildSettingsPath();
+
+// The path the last BuildSettingsPath made, empty or not; before the first,
+// builds it.
+void EnsureSettingsPath();
 
 // ComPort and StoredVolume from the file; the defaults (-1 and 14) when the
 // file, the section or a key is missing, or when there is no path.

@@ -30,8 +30,7 @@ int TApplication::Run()
     mainForm_->Show();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        // Tab and the arrow keys move between the form's controls.
-        if (mainForm_->Handle() != nullptr && IsDialogMessageW(mainForm_->Handle(), &message))
+        if (mainForm_->DialogKey(message))
             continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);

@@ -47,6 +47,52 @@ void TForm::Show()
 
 void TForm::Close() { SendMessageW(window_, WM_CLOSE, 0, 0); }
 
+namespace {
+bool IsButton(HWND window)
+{
+    wchar_t name[16] = L"";
+    GetClassNameW(window, name, 16);
+    return _wcsicmp(name, L"Button") == 0;
+}
+}
+
+bool TForm::DialogKey(const MSG &message)
+{
+    // No dialog manager: a multi-line edit it drives takes Tab for itself and
+    // closes the window on Esc.
+    if (message.message != WM_KEYDOWN || window_ == nullptr ||
+        (message.hwnd != window_ && !IsChild(window_, message.hwnd)))
+        return false;
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    switch (message.wParam) {
+    case VK_TAB: {
+        if (control)
+            return false;
+        HWND focus = GetFocus();
+        HWND next = GetNextDlgTabItem(window_, IsChild(window_, focus) ? focus : nullptr, GetKeyState(VK_SHIFT) < 0);
+        if (next != nullptr) {
+            SetFocus(next);
+            // A single-line edit entered by Tab has its text selected.
+            if (!IsButton(next) && (GetWindowLongW(next, GWL_STYLE) & ES_MULTILINE) == 0)
+                SendMessageW(next, EM_SETSEL, 0, -1);
+        }
+        return true;
+    }
+    case VK_RETURN:
+        if (!IsButton(message.hwnd))
+            return false;
+        // Once per press: a held key's repeats do not press it again. The
+        // button notifies as a click would, without a click's mouse capture.
+        if ((message.lParam & (1 << 30)) == 0)
+            SendMessageW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(message.hwnd), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(message.hwnd));
+        return true;
+    case VK_ESCAPE:
+        return true;
+    }
+    return false;
+}
+
 void TForm::DoCreate()
 {
     Application.Guard([this] { Raise(OnCreate, this); });
@@ -80,6 +126,17 @@ LRESULT TForm::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE && IsChild(window_, GetFocus()))
+            activeControl_ = GetFocus();
+        break;
+    case WM_SETFOCUS:
+        // Active again, or for the first time: the focus goes to a control.
+        if (activeControl_ == nullptr || !IsWindow(activeControl_))
+            activeControl_ = GetNextDlgTabItem(window_, nullptr, FALSE);
+        if (activeControl_ != nullptr)
+            SetFocus(activeControl_);
+        return 0;
     case WM_CLOSE:
         Application.Guard([this] { Raise(OnClose, this); });
         DestroyWindow(window_);

@@ -31,6 +31,12 @@ public:
     // Asks the form to close as the close box does: OnClose, then it goes.
     void Close();
 
+    // The keys the form takes before its controls see them, as its framework
+    // does: Tab and Shift+Tab move the focus through the controls in tab
+    // order (the memo too), Enter presses a focused button, and Esc does
+    // nothing, there being no cancel button. True when the message was taken.
+    bool DialogKey(const MSG &message);
+
     NotifyEvent OnCreate;
     NotifyEvent OnClose;
 
@@ -48,4 +54,5 @@ private:
 
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
+    HWND activeControl_ = nullptr;  // the focus to give back when the form is active again
 };

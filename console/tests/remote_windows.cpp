@@ -65,6 +65,83 @@ bool PressKey(HWND control, UINT virtualKey)
            SendMessageTimeoutW(control, WM_KEYUP, virtualKey, 0xC0000001, SMTO_NORMAL, AnswerMs, &result);
 }
 
+bool BringToFront(HWND window, DWORD timeoutMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    do {
+        SetForegroundWindow(window);
+        if (GetForegroundWindow() == window)
+            return true;
+        Sleep(20);
+    } while (GetTickCount64() < deadline);
+    return false;
+}
+
+namespace {
+INPUT Key(WORD virtualKey, WORD character, DWORD flags)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = character;
+    input.ki.dwFlags = flags;
+    return input;
+}
+
+bool Send(std::vector<INPUT> inputs)
+{
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+}
+
+bool SendKey(UINT virtualKey, bool shift)
+{
+    const WORD key = static_cast<WORD>(virtualKey);
+    std::vector<INPUT> inputs;
+    if (shift)
+        inputs.push_back(Key(VK_SHIFT, 0, 0));
+    inputs.push_back(Key(key, 0, 0));
+    inputs.push_back(Key(key, 0, KEYEVENTF_KEYUP));
+    if (shift)
+        inputs.push_back(Key(VK_SHIFT, 0, KEYEVENTF_KEYUP));
+    return Send(inputs);
+}
+
+bool SendText(const std::wstring &text)
+{
+    std::vector<INPUT> inputs;
+    for (wchar_t c : text) {
+        inputs.push_back(Key(0, c, KEYEVENTF_UNICODE));
+        inputs.push_back(Key(0, c, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP));
+    }
+    return Send(inputs);
+}
+
+bool SendClick(HWND window)
+{
+    // Never the second click of a double-click, which an edit takes as a
+    // word selection and not as a click into it.
+    static ULONGLONG lastClick = 0;
+    const ULONGLONG quiet = lastClick + GetDoubleClickTime() + 50, now = GetTickCount64();
+    if (now < quiet)
+        Sleep(static_cast<DWORD>(quiet - now));
+    lastClick = GetTickCount64();
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    // Absolute positions run from 0 to 65535 across the primary screen.
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT inputs[3]{};
+    for (INPUT &input : inputs) {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = ((rect.left + rect.right) / 2 * 65535 + width / 2) / width;
+        input.mi.dy = ((rect.top + rect.bottom) / 2 * 65535 + height / 2) / height;
+    }
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    return SendInput(3, inputs, sizeof(INPUT)) == 3;
+}
+
 std::wstring MessageBoxText(HWND box)
 {
     std::wstring text;

@@ -27,6 +27,16 @@ bool TypeInto(HWND edit, const std::wstring &text);
 // Presses and releases a key on a control that has it.
 bool PressKey(HWND control, UINT virtualKey);
 
+// Real input, as from the keyboard and mouse, to whichever window is in
+// front: brings the window there first (false if it does not come within
+// the bound), then presses and releases the key, Shift held if asked.
+bool BringToFront(HWND window, DWORD timeoutMs = 5000);
+bool SendKey(UINT virtualKey, bool shift = false);
+// Types the text as characters.
+bool SendText(const std::wstring &text);
+// A single left click in the middle of the window.
+bool SendClick(HWND window);
+
 // The static texts of a message box, joined by new lines.
 std::wstring MessageBoxText(HWND box);
 

@@ -27,6 +27,7 @@ void Tuner::startSeek(bool upward, int64_t nowMilliseconds)
     upward_ = upward;
     seekStartChannel_ = channel_;
     seekStartedAt_ = nowMilliseconds;
+    lastUpdateAt_ = nowMilliseconds;
 }
 
 int Tuner::stepFrom(int channel, int steps, bool upward)
@@ -40,8 +41,11 @@ int Tuner::stepFrom(int channel, int steps, bool upward)
 void Tuner::update(int64_t nowMilliseconds)
 {
     if (!seeking_) return;
+    // A clock set back takes back no step: the search holds the channel it
+    // has reached and goes on from there as the clock moves on.
+    if (nowMilliseconds < lastUpdateAt_) seekStartedAt_ -= lastUpdateAt_ - nowMilliseconds;
+    lastUpdateAt_ = nowMilliseconds;
     int64_t elapsed = nowMilliseconds - seekStartedAt_;
-    if (elapsed < 0) elapsed = 0;  // a clock set back does not search backwards
     int64_t stepsTaken = elapsed / kDwellMilliseconds;
     // A full turn of the band comes back to where it started, station or not.
     int reachable = stepsTaken < kChannelCount ? static_cast<int>(stepsTaken) : kChannelCount;

@@ -1,7 +1,7 @@
 // The tuner: the channel it is on, and the search for the next station,
 // which steps channel by channel with a fixed dwell on each and wraps at the
 // band edges. The search runs on the clock: asking mid-search tells the
-// channel it has reached so far.
+// channel it has reached so far; a clock set back holds it there.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +37,6 @@ private:
     bool seeking_ = false;
     bool upward_ = true;
     int seekStartChannel_ = 0;
-    int64_t seekStartedAt_ = 0;
+    int64_t seekStartedAt_ = 0;  // moved back with a clock set back
+    int64_t lastUpdateAt_ = 0;
 };

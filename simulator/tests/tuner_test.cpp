@@ -104,6 +104,30 @@ TEST(Tuner, TuneStopsASearchAndRejectsChannelsOutsideTheBand)
     EXPECT_TRUE(tuner.tune(1080, 300));
 }
 
+TEST(Tuner, AClockSetBackHoldsTheSearchWhereItHadGotThenItGoesOnFromThere)
+{
+    // The receiver runs on the wall clock, which may be set back mid-search:
+    // a little, to before the search began, or to long before.
+    constexpr int64_t kStart = 3600000;
+    Tuner tuner(levelAt, kThreshold, 889);
+    tuner.startSeek(true, kStart);
+    tuner.update(kStart + 10 * kDwell);
+    ASSERT_EQ(tuner.channel(), 899);
+    for (int64_t setBack : {kStart + 4 * kDwell, kStart - kDwell, int64_t{0}}) {
+        SCOPED_TRACE("clock set back to " + std::to_string(setBack));
+        tuner.update(setBack);
+        EXPECT_EQ(tuner.channel(), 899);
+        EXPECT_TRUE(tuner.seeking());
+    }
+    // From 0 on, one channel per dwell again, up to the station at 94.6.
+    tuner.update(5 * kDwell);
+    EXPECT_EQ(tuner.channel(), 904);
+    tuner.update((946 - 899) * kDwell);
+    EXPECT_EQ(tuner.channel(), 946);
+    EXPECT_FALSE(tuner.seeking());
+    EXPECT_EQ(tuner.settledAtMilliseconds(), (946 - 899) * kDwell);
+}
+
 TEST(Tuner, AStationAtTheThresholdStopsTheSearch)
 {
     Tuner tuner([](int channel) { return channel == 900 ? kThreshold : kThreshold - 1; }, kThreshold, 880);

@@ -144,6 +144,34 @@ TEST_P(Dialog, FieldsAreConvertedAsTheyAreTyped)
     }
 }
 
+TEST_P(Dialog, ReadsOnlyTheFirstNineteenCharactersOfAField)
+{
+    // Six more digits behind each: read whole, the port would be 4999999 and
+    // the level 7123456's low 16 bits.
+    OpenWithSettings(3, 12);
+    Run(Ending::Ok, L"0000000000000000004999999", L"0000000000000000007123456");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Setting(folder, L"VelmaroFM", L"COMPort"), L"4");
+    EXPECT_EQ(Setting(folder, L"VelmaroFM", L"Volume"), L"7");
+    EXPECT_EQ(7u, plugin->GetVolume());
+}
+
+TEST_P(Dialog, AfterInitWritesWhereInitReadThoughTheDirectoryMoved)
+{
+    // As a host's file dialog may leave it: another folder with a Plugins\ of its own.
+    OpenWithSettings(3, 12);
+    const std::string untouched = "[VelmaroFM]\r\nCOMPort=8\r\nVolume=2\r\n";
+    {
+        ScratchFolder elsewhere;
+        elsewhere.WriteSettings(untouched);
+        Run(Ending::Ok, L"5", L"6");
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(untouched, elsewhere.ReadSettings());
+    }
+    EXPECT_EQ(Setting(folder, L"VelmaroFM", L"COMPort"), L"5");
+    EXPECT_EQ(Setting(folder, L"VelmaroFM", L"Volume"), L"6");
+}
+
 TEST_P(Dialog, CancelAndCloseBoxChangeNothingButWriteTheCurrentValues)
 {
     for (Ending ending : {Ending::Cancel, Ending::CloseBox}) {
