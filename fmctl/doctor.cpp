@@ -183,7 +183,14 @@ int CheckSettings(Report &report, const Installation &installation)
         L"Zelvane reads this file only when it starts with " + installation.Folder() + L" as its working folder.";
     const PluginSettings settings = installation.ReadSettings();
     int usablePort = -1;
-    if (!settings.fileExists)
+    if (settings.pathTooLong)
+        report.Line(Status::Fault, "settings", L"settings",
+                    file + L" is " + std::to_wstring(file.size()) +
+                        L" characters long: the plug-in reads no settings from a path of " +
+                        std::to_wstring(MAX_PATH) + L" characters or more, so no COM port is set.",
+                    L"move Zelvane to a folder whose path is at most " + std::to_wstring(MAX_PATH - 21) +
+                        L" characters long.");
+    else if (!settings.fileExists)
         report.Line(Status::Fault, "settings", L"settings", L"no " + file + L", so no COM port is set.", configure);
     else if (!settings.sectionExists)
         report.Line(Status::Fault, "settings", L"settings", file + L" has no [VelmaroFM] section, so no COM port is set.",

@@ -32,6 +32,11 @@ PluginSettings Installation::ReadSettings() const
 {
     PluginSettings settings;
     const std::wstring file = SettingsPath();
+    // The profile functions take a whole path of at most MAX_PATH - 1 units;
+    // the plug-in treats a longer one as no settings file at all, and so must we.
+    settings.pathTooLong = file.size() >= MAX_PATH;
+    if (settings.pathTooLong)
+        return settings;
     settings.fileExists = FileExists(file);
     if (!settings.fileExists)
         return settings;

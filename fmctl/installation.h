@@ -5,6 +5,7 @@
 #include <string>
 
 struct PluginSettings {
+    bool pathTooLong = false;  // the plug-in reads no settings from such a path
     bool fileExists = false;
     bool sectionExists = false;
     int port = -1;       // as HWInit reads it: -1 when the key or file is missing

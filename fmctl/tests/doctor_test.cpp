@@ -166,6 +166,43 @@ TEST(FmctlDoctor, AHostFolderThatDoesNotExistIsAFault)
     EXPECT_NE(FindLine(run, "fault", "host folder: " + Utf8(missing) + " does not exist."), "") << Shown(run);
 }
 
+TEST(FmctlDoctor, ASettingsPathThePluginCannotTakeIsAFault)
+{
+    // The plug-in reads Plugins\plugins.ini only while that whole path is
+    // shorter than MAX_PATH: one character on either side of that limit.
+    const std::wstring suffix = L"\\Plugins\\plugins.ini";
+    for (size_t settingsLength : {size_t(MAX_PATH - 1), size_t(MAX_PATH)}) {
+        SCOPED_TRACE("settings path of " + std::to_string(settingsLength) + " characters");
+        HostFolder host;
+        const size_t padding = settingsLength - suffix.size() - host.Path().size();
+        ASSERT_GE(padding, 2u);
+        ASSERT_LE(padding, 256u) << "one folder name holds the padding";
+        const std::wstring deep = L"d" + std::wstring(padding - 2, L'x');
+        ASSERT_TRUE(CreateDirectoryW(host.Below(deep).c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(host.Below(deep + L"\\Plugins").c_str(), nullptr));
+        host.Write(deep + L"\\Zelvane.exe", "");
+        ASSERT_TRUE(host.Put(L"VelmaroFM.dll", deep + L"\\Plugins\\VelmaroFM.dll"));
+        ASSERT_TRUE(host.Put(L"double\\gpstmc.dll", deep + L"\\gpstmc.dll"));
+        host.Write(deep + L"\\Plugins\\plugins.ini", "[VelmaroFM]\r\nCOMPort=3\r\nVolume=12\r\n");
+        const std::wstring settings = host.Below(deep) + suffix;
+        ASSERT_EQ(settings.size(), settingsLength);
+
+        const Finished run = host.Run({L"--host", host.Below(deep), L"doctor"});
+        ASSERT_TRUE(run.ended) << Shown(run);
+        if (settingsLength < MAX_PATH) {
+            EXPECT_NE(FindLine(run, "ok", "settings: COM3 in " + Utf8(settings) + "."), "") << Shown(run);
+        } else {
+            EXPECT_EQ(run.exitCode, 1u) << Shown(run);
+            EXPECT_NE(FindLine(run, "fault", "settings: " + Utf8(settings) + " is 260 characters long: the plug-in "
+                                             "reads no settings from a path of 260 characters or more, so no COM "
+                                             "port is set. Fix: move Zelvane to a folder whose path is at most 239 "
+                                             "characters long."),
+                      "")
+                << Shown(run);
+        }
+    }
+}
+
 TEST(FmctlDoctor, OpenReportsWhetherHWInitOpensTheReceiver)
 {
     for (int initResult : {0, 1}) {
