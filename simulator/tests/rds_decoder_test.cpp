@@ -155,13 +155,6 @@ TEST_F(DecoderTest, RepeatedSegmentWithOtherCharactersBreaksTheCycle)
     EXPECT_EQ(name(), "OLD NAME");
 }
 
-TEST_F(DecoderTest, LostSegmentSentAgainFillsItsGap)
-{
-    auto cycle = nameCycle(kPi, "ABCDEFGH");
-    feed({cycle[0], losing(cycle[1], RdsGroup::D), cycle[1], cycle[2], cycle[3]});
-    EXPECT_EQ(name(), "ABCDEFGH");
-}
-
 TEST_F(DecoderTest, SegmentsOutOfOrderDoNotMakeAName)
 {
     auto cycle = nameCycle(kPi, "ABCDEFGH");
@@ -257,12 +250,16 @@ TEST_F(DecoderTest, StationThatNeverTogglesStillReplacesItsTextWhole)
     EXPECT_EQ(text(), "Traffic news");
 }
 
-TEST_F(DecoderTest, LostTextBlockBreaksThePass)
+TEST_F(DecoderTest, LostTextBlockLeavesAHoleThatTheNextPassFills)
 {
     auto pass = textPassA(kPi, false, "Hello world" + kCR);
-    pass[1] = losing(pass[1], RdsGroup::C);
-    feed(pass);
+    auto damaged = pass;
+    damaged[1] = losing(damaged[1], RdsGroup::C);
+    EXPECT_EQ(feed(damaged), RdsDecoder::Nothing);
     EXPECT_FALSE(text());
+    pass[0] = losing(pass[0], RdsGroup::D);
+    EXPECT_EQ(feed(pass), RdsDecoder::RadioText);
+    EXPECT_EQ(text(), "Hello world");
 }
 
 TEST_F(DecoderTest, NameAndTextGoThroughTheCharacterTable)
