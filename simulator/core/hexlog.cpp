@@ -67,7 +67,7 @@ std::vector<RdsGroup> parseHexLog(std::string_view text)
     return groups;
 }
 
-HexLogReader::HexLogReader(std::istream &in) : in_(in), block_(1 << 16) {}
+HexLogReader::HexLogReader(std::istream &in, size_t blockSize) : in_(in), block_(blockSize > 0 ? blockSize : 1) {}
 
 std::optional<RdsGroup> HexLogReader::next()
 {

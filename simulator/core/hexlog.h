@@ -27,7 +27,8 @@ std::vector<RdsGroup> parseHexLog(std::string_view text);
 // the stream than a block and a line at a time, however long a line runs.
 class HexLogReader {
 public:
-    explicit HexLogReader(std::istream &in);
+    // blockSize: how much of the stream is read at a time.
+    explicit HexLogReader(std::istream &in, size_t blockSize = 1 << 16);
     // The next group, or nothing at the end of the stream.
     std::optional<RdsGroup> next();
 

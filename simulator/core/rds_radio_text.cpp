@@ -17,7 +17,8 @@ void RadioTextAssembler::clear()
     passClean_ = false;
     unknownGroups_ = 0;
     runSegments_ = 0;
-    text_ = {};
+    textIsRun_ = false;
+    textLength_ = 0;
 }
 
 void RadioTextAssembler::startPass()
@@ -110,7 +111,8 @@ bool RadioTextAssembler::publishKeptText()
     const char *endSegment = kept_.data() + end * charsPerSegment_;
     size_t length = static_cast<size_t>(end * charsPerSegment_) +
                     static_cast<size_t>(std::find(endSegment, endSegment + charsPerSegment_, kCarriageReturn) - endSegment);
-    text_ = std::string_view(kept_.data(), length);
+    textIsRun_ = false;
+    textLength_ = length;
     return true;
 }
 
@@ -122,7 +124,8 @@ bool RadioTextAssembler::closeRun()
     int segments = last_ + 1;
     size_t length = static_cast<size_t>(segments * charsPerSegment_);
     if (runSegments_ == segments && std::equal(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(length), run_.begin())) {
-        text_ = std::string_view(run_.data(), length);
+        textIsRun_ = true;
+        textLength_ = length;
         return true;
     }
     std::copy(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(length), run_.begin());

@@ -41,7 +41,7 @@ public:
     // segment of this text.
     void unknownGroup();
 
-    std::string_view text() const { return text_; }
+    std::string_view text() const { return {(textIsRun_ ? run_ : kept_).data(), textLength_}; }
 
 private:
     using SegmentMask = uint16_t;
@@ -79,5 +79,7 @@ private:
     std::array<char, kMostChars> run_{};
     int runSegments_ = 0;
 
-    std::string_view text_;
+    // The text last published: the start of the kept segments or of the run.
+    bool textIsRun_ = false;
+    size_t textLength_ = 0;
 };

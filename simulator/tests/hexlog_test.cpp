@@ -92,17 +92,21 @@ struct StreamCase {
 
 class HexLogStream : public ::testing::TestWithParam<StreamCase> {};
 
+// The reader takes the stream in blocks of 64 KiB unless told otherwise.
+constexpr size_t kBlock = 1 << 16;
+
 TEST_P(HexLogStream, ReadsLineByLineAndSkipsOverlongLines)
 {
-    std::istringstream in(GetParam().stream);
-    HexLogReader reader(in);
-    std::vector<uint16_t> blocksB;
-    while (auto group = reader.next()) blocksB.push_back(group->blocks[RdsGroup::B]);
-    EXPECT_EQ(blocksB, GetParam().blocksB);
+    // Small blocks: every line runs across several of them.
+    for (size_t blockSize : {kBlock, size_t{7}}) {
+        SCOPED_TRACE("blocks of " + std::to_string(blockSize));
+        std::istringstream in(GetParam().stream);
+        HexLogReader reader(in, blockSize);
+        std::vector<uint16_t> blocksB;
+        while (auto group = reader.next()) blocksB.push_back(group->blocks[RdsGroup::B]);
+        EXPECT_EQ(blocksB, GetParam().blocksB);
+    }
 }
-
-// The reader takes the stream in blocks of 64 KiB.
-constexpr size_t kBlock = 1 << 16;
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, HexLogStream,
