@@ -25,13 +25,16 @@ void RadioTextAssembler::startPass()
 {
     last_ = 0;
     passWhole_ = 0;
+    passConfirmed_ = false;
     passClean_ = true;
     unknownGroups_ = 0;
 }
 
 bool RadioTextAssembler::segment(int address, const char *chars)
 {
-    if (address == last_) {
+    // A damaged segment 0 may be a new text's: it begins a pass, as any
+    // segment 0 that is not the same again does.
+    if (address == last_ && (chars || address != 0)) {
         // Sent twice: the same characters again, or the characters of a
         // segment that just arrived damaged, continue the pass.
         if (!chars) return false;
@@ -51,9 +54,9 @@ bool RadioTextAssembler::segment(int address, const char *chars)
         endPass();
         return false;
     }
+    if (chars) return takeWhole(address, chars);
     last_ = address;
     unknownGroups_ = 0;
-    if (chars) return takeWhole(address, chars);
     passClean_ = false;
     return false;
 }
@@ -70,18 +73,26 @@ void RadioTextAssembler::unknownGroup()
 
 bool RadioTextAssembler::takeWhole(int address, const char *chars)
 {
-    last_ = address;
-    unknownGroups_ = 0;
-    passWhole_ |= bit(address);
     char *slot = kept_.data() + address * charsPerSegment_;
     bool added = !(keptMask_ & bit(address));
     if (!added && !std::equal(chars, chars + charsPerSegment_, slot)) {
-        // The station changed its text without the flag: of what was kept,
-        // only this pass belongs to the new one.
-        keptMask_ &= passWhole_;
+        // The station changed its text without the flag. Right after groups
+        // of unknown type, one of them may have been the new text's segment
+        // 0, and this pass began as the old text: it ends here.
+        runSegments_ = 0;
+        if (unknownGroups_ > 0) {
+            endPass();
+            return false;
+        }
+        // Otherwise of what was kept only this pass belongs to the new text.
+        keptMask_ &= static_cast<SegmentMask>(passWhole_ | bit(address));
         keptWithEnd_ &= passWhole_;
         added = true;
     }
+    last_ = address;
+    unknownGroups_ = 0;
+    passWhole_ |= bit(address);
+    if (!added) passConfirmed_ = true;
     if (added) {
         std::copy(chars, chars + charsPerSegment_, slot);
         keptMask_ |= bit(address);
@@ -90,6 +101,8 @@ bool RadioTextAssembler::takeWhole(int address, const char *chars)
         else
             keptWithEnd_ &= static_cast<SegmentMask>(~bit(address));
     }
+    // A text with an end is on air: a run without one belongs to another.
+    if ((keptWithEnd_ & bit(address)) || address == kSegments - 1) runSegments_ = 0;
     // Published when the pass receives the end whole and the kept segments
     // hold everything before it: once a pass, and never by a pass that may
     // have run into another text after its last whole segment.
@@ -108,6 +121,10 @@ bool RadioTextAssembler::publishKeptText()
     int end = keptEnd();
     auto needed = static_cast<SegmentMask>((2u << end) - 1);
     if ((keptMask_ & needed) != needed) return false;
+    // Holes are filled from other passes only when this pass received again
+    // at least one segment of theirs: otherwise what is kept from them may
+    // be of a text the station sent before, with nothing to show it is not.
+    if ((passWhole_ & needed) != needed && !passConfirmed_) return false;
     const char *endSegment = kept_.data() + end * charsPerSegment_;
     size_t length = static_cast<size_t>(end * charsPerSegment_) +
                     static_cast<size_t>(std::find(endSegment, endSegment + charsPerSegment_, kCarriageReturn) - endSegment);

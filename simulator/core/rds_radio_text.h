@@ -9,9 +9,10 @@
 // means the station changed its text without the flag, and only the pass
 // in progress is kept. A text is published when a pass receives its end (a
 // carriage return, or the last segment of the full length) and the kept
-// segments hold everything before it. So a segment lost in one pass is
-// filled from another, and a segment that disagrees with the pass is never
-// mixed in.
+// segments hold everything before it; a pass with holes must also have
+// received again a segment kept from before. So a segment lost in one pass
+// is filled from another, and a segment that disagrees with the pass is
+// never mixed in.
 //
 // A short text without either end (many stations send a few segments and
 // start again at segment 0) is published when the same clean run of
@@ -58,6 +59,7 @@ private:
     {
         last_ = kNoPass;
         passWhole_ = 0;
+        passConfirmed_ = false;
     }
 
     static constexpr int kNoPass = -1;
@@ -72,6 +74,7 @@ private:
     // The pass in progress.
     int last_ = kNoPass;  // the segment it received last, whole or not
     SegmentMask passWhole_ = 0;
+    bool passConfirmed_ = false;  // received a kept segment again, alike
     bool passClean_ = false;  // no hole and no group of unknown type so far
     int unknownGroups_ = 0;   // since the pass last grew
 

@@ -437,6 +437,40 @@ const RowsCase kRadioTextCases[] = {
      "C201 2002 6E65 7773  news\n"
      "C201 2003 0D20 2020  \\r\n",
      {"2: pi C201"}},
+    // The lost group may have been segment 0 of a new text: "Mornfic news" was never sent.
+    {"HiddenSegmentZeroOfATextUnderTheSameFlag",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n",
+     {"2: pi C201", "5: rt 'Morning show'", "14: rt 'Traffic news'"}},
+    // A damaged segment 0 may be a new text's, not a repeat: "Mornfic news" was never sent.
+    {"DamagedSegmentZeroAfterSegmentZeroBeginsAPass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2000 ---- 6166  (characters lost)\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n",
+     {"2: pi C201", "5: rt 'Morning show'", "14: rt 'Traffic news'"}},
     // 2B carries the PI in block C and its characters in block D.
     {"VersionBWithBlockCLost",
      "C201 1000 0000 0000  (1A)\n"
