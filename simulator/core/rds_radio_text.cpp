@@ -92,8 +92,9 @@ bool RadioTextAssembler::takeWhole(int address, const char *chars)
     last_ = address;
     unknownGroups_ = 0;
     passWhole_ |= bit(address);
-    if (!added) passConfirmed_ = true;
-    if (added) {
+    if (!added) {
+        passConfirmed_ = true;
+    } else {
         std::copy(chars, chars + charsPerSegment_, slot);
         keptMask_ |= bit(address);
         if (std::find(chars, chars + charsPerSegment_, kCarriageReturn) != chars + charsPerSegment_)
