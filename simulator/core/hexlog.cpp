@@ -1,5 +1,8 @@
 #include "hexlog.h"
 
+#include <cstring>
+#include <istream>
+
 namespace {
 
 int hexDigitValue(char c)
@@ -56,11 +59,73 @@ std::vector<RdsGroup> parseHexLog(std::string_view text)
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
+        if (line.size() > kLongestHexLine) line = {};
         if (auto group = parseHexGroupLine(line)) groups.push_back(*group);
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }
     return groups;
+}
+
+HexLogReader::HexLogReader(std::istream &in, size_t blockSize) : in_(in), block_(blockSize > 0 ? blockSize : 1) {}
+
+std::optional<RdsGroup> HexLogReader::next()
+{
+    std::string_view line;
+    while (nextLine(line)) {
+        if (auto group = parseHexGroupLine(line)) return group;
+    }
+    return std::nullopt;
+}
+
+std::string_view HexLogReader::takePartial()
+{
+    // The line handed out lives on in joined_ while partial_ starts afresh.
+    joined_.swap(partial_);
+    partial_.clear();
+    return joined_;
+}
+
+bool HexLogReader::nextLine(std::string_view &line)
+{
+    for (;;) {
+        if (next_ == end_) {
+            in_.read(block_.data(), static_cast<std::streamsize>(block_.size()));
+            auto count = static_cast<size_t>(in_.gcount());
+            if (count == 0) {
+                // The last line may end without a line feed.
+                bool last = !skipping_ && !partial_.empty();
+                skipping_ = false;
+                line = takePartial();
+                return last;
+            }
+            next_ = block_.data();
+            end_ = next_ + count;
+        }
+        auto *feed = static_cast<const char *>(std::memchr(next_, '\n', static_cast<size_t>(end_ - next_)));
+        size_t length = static_cast<size_t>((feed ? feed : end_) - next_);
+        if (!skipping_ && partial_.size() + length > kLongestHexLine) {
+            skipping_ = true;
+            partial_.clear();
+        }
+        const char *start = next_;
+        next_ = feed ? feed + 1 : end_;
+        if (skipping_) {
+            if (feed) skipping_ = false;
+            continue;
+        }
+        if (!feed) {
+            partial_.append(start, length);
+            continue;
+        }
+        if (partial_.empty()) {
+            line = std::string_view(start, length);
+        } else {
+            partial_.append(start, length);
+            line = takePartial();
+        }
+        return true;
+    }
 }
 
 std::string formatHexGroup(const RdsGroup &group)

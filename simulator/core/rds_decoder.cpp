@@ -1,13 +1,10 @@
 #include "rds_decoder.h"
 
-#include <algorithm>
-
 #include "charset.h"
 
 namespace {
 
-constexpr char kCarriageReturn = 0x0D;
-
+// The two RDS characters of a block, high byte first.
 void splitChars(uint16_t block, char *out)
 {
     out[0] = static_cast<char>(block >> 8);
@@ -16,51 +13,16 @@ void splitChars(uint16_t block, char *out)
 
 } // namespace
 
-void RdsDecoder::SegmentedText::clear()
-{
-    chars_.fill(' ');
-    nextSegment_ = -1;
-}
-
-std::optional<std::string> RdsDecoder::SegmentedText::add(int segment, const char *chars)
-{
-    size_t start = static_cast<size_t>(segment) * charsPerSegment_;
-    if (start >= length_) return std::nullopt;
-    // Some encoders send each segment twice: the same characters again do
-    // not break the pass, different ones mean another text has begun.
-    if (segment != 0 && segment == nextSegment_ - 1) {
-        if (std::equal(chars, chars + charsPerSegment_, chars_.begin() + static_cast<std::ptrdiff_t>(start)))
-            return std::nullopt;
-        nextSegment_ = -1;
-        return std::nullopt;
-    }
-    if (segment != 0 && segment != nextSegment_) {
-        nextSegment_ = -1;
-        return std::nullopt;
-    }
-    for (size_t i = 0; i < charsPerSegment_; ++i) {
-        chars_[start + i] = chars[i];
-        if (endsAtCarriageReturn_ && chars[i] == kCarriageReturn) {
-            nextSegment_ = -1;
-            return std::string(chars_.data(), start + i);
-        }
-    }
-    if (start + charsPerSegment_ == length_) {
-        nextSegment_ = -1;
-        return std::string(chars_.data(), length_);
-    }
-    nextSegment_ = segment + 1;
-    return std::nullopt;
-}
-
 void RdsDecoder::reset()
 {
     locked_ = false;
     lockedPi_ = 0;
     candidatePi_.reset();
-    stationNameText_.clear();
-    radioTextA_ = RadioTextChannel{SegmentedText{64, 4, true}, std::nullopt};
-    radioTextB_ = RadioTextChannel{SegmentedText{32, 2, true}, std::nullopt};
+    nameAssembler_.clear();
+    radioTextA_.text.clear();
+    radioTextA_.abFlag.reset();
+    radioTextB_.text.clear();
+    radioTextB_.abFlag.reset();
     radioTextFromB_ = false;
     stationName_.reset();
     radioText_.reset();
@@ -77,6 +39,7 @@ bool RdsDecoder::acceptProgrammeId(const RdsGroup &group)
 
     // A group whose PI was lost still belongs to the station we are locked on.
     if (!pi) return locked_;
+    if (*pi == 0) return false;
     if (locked_ && *pi == lockedPi_) {
         candidatePi_.reset();
         return true;
@@ -94,9 +57,21 @@ bool RdsDecoder::acceptProgrammeId(const RdsGroup &group)
     return false;
 }
 
+void RdsDecoder::unknownGroup()
+{
+    nameAssembler_.unknownGroup();
+    radioTextA_.text.unknownGroup();
+    radioTextB_.text.unknownGroup();
+}
+
 unsigned RdsDecoder::feed(const RdsGroup &group)
 {
-    if (!acceptProgrammeId(group) || !group.has(RdsGroup::B)) return Nothing;
+    if (!acceptProgrammeId(group) || !group.has(RdsGroup::B)) {
+        // Lost, or not the station's (a stray PI may be one of its groups
+        // damaged beyond notice): any of its segments may have gone by.
+        if (locked_) unknownGroup();
+        return Nothing;
+    }
     switch (group.typeCode()) {
     case 0: return decodeStationName(group);
     case 2: return decodeRadioText(group);
@@ -107,12 +82,11 @@ unsigned RdsDecoder::feed(const RdsGroup &group)
 
 unsigned RdsDecoder::decodeStationName(const RdsGroup &group)
 {
-    if (!group.has(RdsGroup::D)) return Nothing;
+    int segment = static_cast<int>(group.get(RdsField::NameSegment));
     char chars[2];
     splitChars(group[RdsGroup::D], chars);
-    auto name = stationNameText_.add(group[RdsGroup::B] & 0x3, chars);
-    if (!name) return Nothing;
-    stationName_ = rdsToUtf16(*name);
+    if (!nameAssembler_.segment(segment, group.has(RdsGroup::D) ? chars : nullptr)) return Nothing;
+    stationName_ = rdsToUtf16(nameAssembler_.name());
     return StationName;
 }
 
@@ -120,7 +94,7 @@ unsigned RdsDecoder::decodeRadioText(const RdsGroup &group)
 {
     bool versionB = group.versionB();
     RadioTextChannel &channel = versionB ? radioTextB_ : radioTextA_;
-    bool abFlag = (group[RdsGroup::B] >> 4) & 1;
+    bool abFlag = group.get(RdsField::TextAbFlag) != 0;
     if (channel.abFlag && *channel.abFlag != abFlag) {
         // The broadcaster announces a new text: the old one is gone.
         channel.text.clear();
@@ -128,18 +102,19 @@ unsigned RdsDecoder::decodeRadioText(const RdsGroup &group)
     }
     channel.abFlag = abFlag;
 
+    // 2A carries four characters in blocks C and D, 2B two in block D.
     char chars[4];
-    bool complete = versionB ? group.has(RdsGroup::D) : group.has(RdsGroup::C) && group.has(RdsGroup::D);
-    if (!complete) return Nothing;
+    bool whole = group.has(RdsGroup::D) && (versionB || group.has(RdsGroup::C));
     if (versionB) {
         splitChars(group[RdsGroup::D], chars);
     } else {
         splitChars(group[RdsGroup::C], chars);
         splitChars(group[RdsGroup::D], chars + 2);
     }
-    auto text = channel.text.add(group[RdsGroup::B] & 0xF, chars);
-    if (!text) return Nothing;
-    radioText_ = rdsToUtf16(*text);
+
+    int segment = static_cast<int>(group.get(RdsField::TextSegment));
+    if (!channel.text.segment(segment, whole ? chars : nullptr)) return Nothing;
+    radioText_ = rdsToUtf16(channel.text.text());
     radioTextFromB_ = versionB;
     return RadioText;
 }
@@ -147,13 +122,12 @@ unsigned RdsDecoder::decodeRadioText(const RdsGroup &group)
 unsigned RdsDecoder::decodeClock(const RdsGroup &group)
 {
     if (!group.has(RdsGroup::C) || !group.has(RdsGroup::D)) return Nothing;
-    uint16_t b = group[RdsGroup::B], c = group[RdsGroup::C], d = group[RdsGroup::D];
     ClockFields fields;
-    fields.modifiedJulianDay = static_cast<uint32_t>(b & 0x3) << 15 | c >> 1;
-    fields.utcHour = (c & 1) << 4 | d >> 12;
-    fields.utcMinute = d >> 6 & 0x3F;
-    int halfHours = d & 0x1F;
-    fields.offsetHalfHours = (d & 0x20) ? -halfHours : halfHours;
+    fields.modifiedJulianDay = group.get(RdsField::DayHighBits) << 15 | group.get(RdsField::DayLowBits);
+    fields.utcHour = static_cast<int>(group.get(RdsField::HourHighBit) << 4 | group.get(RdsField::HourLowBits));
+    fields.utcMinute = static_cast<int>(group.get(RdsField::Minute));
+    int halfHours = static_cast<int>(group.get(RdsField::OffsetHalfHours));
+    fields.offsetHalfHours = group.get(RdsField::OffsetIsNegative) ? -halfHours : halfHours;
     auto time = localTimeFromFields(fields);
     if (!time) return Nothing;
     clockTime_ = time;

@@ -4,13 +4,14 @@
 // text is never visible.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "clock_time.h"
 #include "rds_group.h"
+#include "rds_radio_text.h"
+#include "rds_station_name.h"
 
 class RdsDecoder {
 public:
@@ -27,43 +28,22 @@ public:
     // Forgets everything, as after tuning to another station.
     void reset();
 
-    // The PI once locked: the same code seen in two groups in a row.
+    // The PI once locked: the same code seen in two groups in a row. A PI
+    // of 0x0000 is no station's (receivers hand on all-zero groups in bad
+    // reception): such a group counts as one whose type is unknown.
     std::optional<uint16_t> programmeId() const { return locked_ ? std::optional<uint16_t>(lockedPi_) : std::nullopt; }
     const std::optional<std::u16string> &stationName() const { return stationName_; }
     const std::optional<std::u16string> &radioText() const { return radioText_; }
     const std::optional<ClockTime> &clockTime() const { return clockTime_; }
 
 private:
-    // Assembles a text from numbered segments. A text counts only when its
-    // segments came in order from segment 0, so every character of it
-    // belongs to the same pass. A segment lost to noise leaves a gap that
-    // only that segment can fill; any other breaks the pass.
-    class SegmentedText {
-    public:
-        SegmentedText(size_t length, size_t charsPerSegment, bool endsAtCarriageReturn)
-            : length_(length), charsPerSegment_(charsPerSegment), endsAtCarriageReturn_(endsAtCarriageReturn)
-        {
-            clear();
-        }
-        void clear();
-        // Takes segment's characters (charsPerSegment of them); returns the
-        // whole text when this segment completed it.
-        std::optional<std::string> add(int segment, const char *chars);
-
-    private:
-        size_t length_;
-        size_t charsPerSegment_;
-        bool endsAtCarriageReturn_;
-        std::array<char, 64> chars_{};
-        int nextSegment_ = -1;
-    };
-
     struct RadioTextChannel {
-        SegmentedText text;
+        RadioTextAssembler text;
         std::optional<bool> abFlag;
     };
 
     bool acceptProgrammeId(const RdsGroup &group);
+    void unknownGroup();
     unsigned decodeStationName(const RdsGroup &group);
     unsigned decodeRadioText(const RdsGroup &group);
     unsigned decodeClock(const RdsGroup &group);
@@ -72,9 +52,9 @@ private:
     uint16_t lockedPi_ = 0;
     std::optional<uint16_t> candidatePi_;
 
-    SegmentedText stationNameText_{8, 2, false};
-    RadioTextChannel radioTextA_{SegmentedText{64, 4, true}, std::nullopt};
-    RadioTextChannel radioTextB_{SegmentedText{32, 2, true}, std::nullopt};
+    StationNameAssembler nameAssembler_;
+    RadioTextChannel radioTextA_{RadioTextAssembler{4}, std::nullopt};
+    RadioTextChannel radioTextB_{RadioTextAssembler{2}, std::nullopt};
     bool radioTextFromB_ = false;
 
     std::optional<std::u16string> stationName_;

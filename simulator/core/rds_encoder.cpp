@@ -1,5 +1,7 @@
 #include "rds_encoder.h"
 
+#include <cstdlib>
+
 #include "clock_time.h"
 
 namespace {
@@ -39,9 +41,12 @@ RdsEncoder::RdsEncoder(EncoderSettings settings) : settings_(std::move(settings)
     }
 }
 
-uint16_t RdsEncoder::blockB(int typeCode) const
+RdsGroup RdsEncoder::groupOfType(int typeCode, uint16_t c, uint16_t d) const
 {
-    return static_cast<uint16_t>(typeCode << 12 | (settings_.programmeType & 0x1F) << 5);
+    RdsGroup result = allReceived(settings_.programmeId, 0, c, d);
+    result.set(RdsField::TypeCode, static_cast<unsigned>(typeCode));
+    result.set(RdsField::ProgrammeType, settings_.programmeType);
+    return result;
 }
 
 RdsGroup RdsEncoder::next(int64_t sentAtMilliseconds)
@@ -67,8 +72,9 @@ RdsGroup RdsEncoder::stationNameGroup()
 {
     int segment = stationNameSegment_;
     stationNameSegment_ = (stationNameSegment_ + 1) % 4;
-    return allReceived(settings_.programmeId, static_cast<uint16_t>(blockB(0) | segment), kNoAlternativeFrequencies,
-                       twoChars(settings_.stationName, segment * 2));
+    RdsGroup name = groupOfType(0, kNoAlternativeFrequencies, twoChars(settings_.stationName, segment * 2));
+    name.set(RdsField::NameSegment, static_cast<unsigned>(segment));
+    return name;
 }
 
 RdsGroup RdsEncoder::radioTextGroup(int64_t sentAtMilliseconds)
@@ -76,8 +82,9 @@ RdsGroup RdsEncoder::radioTextGroup(int64_t sentAtMilliseconds)
     if (!textOnAirSince_) textOnAirSince_ = sentAtMilliseconds;
     const std::string &text = settings_.radioTexts[textIndex_];
     int segment = textSegment_;
-    uint16_t b = static_cast<uint16_t>(blockB(2) | (abFlag_ ? 0x10 : 0) | segment);
-    RdsGroup group = allReceived(settings_.programmeId, b, twoChars(text, segment * 4), twoChars(text, segment * 4 + 2));
+    RdsGroup part = groupOfType(2, twoChars(text, segment * 4), twoChars(text, segment * 4 + 2));
+    part.set(RdsField::TextAbFlag, abFlag_ ? 1 : 0);
+    part.set(RdsField::TextSegment, static_cast<unsigned>(segment));
 
     if (static_cast<size_t>(++textSegment_ * 4) >= text.size()) {
         textSegment_ = 0;
@@ -87,23 +94,26 @@ RdsGroup RdsEncoder::radioTextGroup(int64_t sentAtMilliseconds)
             abFlag_ = !abFlag_;  // tells receivers to clear the old text
         }
     }
-    return group;
+    return part;
 }
 
 RdsGroup RdsEncoder::clockGroup(int64_t sentAtMilliseconds)
 {
     int64_t seconds = sentAtMilliseconds >= 0 ? sentAtMilliseconds / 1000 : (sentAtMilliseconds - 999) / 1000;
     ClockFields fields = fieldsFromUtc(seconds, *settings_.clockOffsetHalfHours);
-    int offset = fields.offsetHalfHours < 0 ? -fields.offsetHalfHours : fields.offsetHalfHours;
-    uint16_t b = static_cast<uint16_t>(blockB(4) | (fields.modifiedJulianDay >> 15 & 0x3));
-    uint16_t c = static_cast<uint16_t>((fields.modifiedJulianDay & 0x7FFF) << 1 | fields.utcHour >> 4);
-    uint16_t d = static_cast<uint16_t>((fields.utcHour & 0xF) << 12 | fields.utcMinute << 6 |
-                                       (fields.offsetHalfHours < 0 ? 0x20 : 0) | (offset & 0x1F));
-    return allReceived(settings_.programmeId, b, c, d);
+    RdsGroup clock = groupOfType(4, 0, 0);
+    clock.set(RdsField::DayHighBits, fields.modifiedJulianDay >> 15);
+    clock.set(RdsField::DayLowBits, fields.modifiedJulianDay);
+    clock.set(RdsField::HourHighBit, static_cast<unsigned>(fields.utcHour >> 4));
+    clock.set(RdsField::HourLowBits, static_cast<unsigned>(fields.utcHour));
+    clock.set(RdsField::Minute, static_cast<unsigned>(fields.utcMinute));
+    clock.set(RdsField::OffsetIsNegative, fields.offsetHalfHours < 0 ? 1 : 0);
+    clock.set(RdsField::OffsetHalfHours, static_cast<unsigned>(std::abs(fields.offsetHalfHours)));
+    return clock;
 }
 
 RdsGroup RdsEncoder::programmeItemGroup()
 {
     // 1A: slow labelling and programme item number, which a display ignores.
-    return allReceived(settings_.programmeId, blockB(1), 0x0000, 0x0000);
+    return groupOfType(1, 0x0000, 0x0000);
 }

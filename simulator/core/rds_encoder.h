@@ -32,7 +32,8 @@ private:
     RdsGroup radioTextGroup(int64_t sentAtMilliseconds);
     RdsGroup clockGroup(int64_t sentAtMilliseconds);
     RdsGroup programmeItemGroup();
-    uint16_t blockB(int typeCode) const;
+    // A group of the type (version A) with the station's PI and programme type.
+    RdsGroup groupOfType(int typeCode, uint16_t c, uint16_t d) const;
 
     EncoderSettings settings_;
     uint64_t groupsSent_ = 0;

@@ -1,6 +1,7 @@
 // libFuzzer target: whatever bytes come in, read as a band file and as a hex
-// group log, must neither crash nor overrun; a band that reads cleanly is
-// then played through the receiver for a while.
+// group log, must neither crash nor overrun, and the log's stream reader
+// must agree with its whole-text parser; a band that reads cleanly is then
+// played through the receiver for a while.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -18,7 +19,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string text(reinterpret_cast<const char *>(data), size);
 
     RdsDecoder decoder;
-    for (const auto &group : parseHexLog(text)) decoder.feed(group);
+    auto groups = parseHexLog(text);
+    for (const auto &group : groups) decoder.feed(group);
+
+    // The stream reader, in blocks small enough for lines to run across
+    // them, reads the groups the whole-text parser reads.
+    std::istringstream stream(text);
+    HexLogReader reader(stream, 1 + size % 61);
+    for (const auto &group : groups) {
+        auto read = reader.next();
+        if (!read || read->blocks != group.blocks || read->received != group.received) __builtin_trap();
+    }
+    if (reader.next()) __builtin_trap();
     std::istringstream log(text);
     std::ostringstream json;
     dumpRds(log, json);

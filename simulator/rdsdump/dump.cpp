@@ -68,10 +68,8 @@ DumpCounts dumpRds(std::istream &hexLog, std::ostream &jsonLines)
     RdsDecoder decoder;
     Printed printed;
     DumpCounts counts;
-    std::string line;
-    while (std::getline(hexLog, line)) {
-        auto group = parseHexGroupLine(line);
-        if (!group) continue;
+    HexLogReader reader(hexLog);
+    while (auto group = reader.next()) {
         ++counts.groups;
         if (decoder.feed(*group) == RdsDecoder::Nothing) continue;
 

@@ -6,6 +6,15 @@
 
 #include "dump.h"
 
+namespace {
+
+const char kUsage[] = "usage: rdsdump [--stats] < log.hex\n"
+                      "Reads RDS groups as hex (four blocks a line, ---- for a lost block) and prints\n"
+                      "one JSON line each time the station name, radio text or clock time changes.\n"
+                      "--stats: the number of groups and the decoding rate on standard error.\n";
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     bool stats = false;
@@ -14,11 +23,13 @@ int main(int argc, char **argv)
             stats = true;
             continue;
         }
-        std::cout << "usage: rdsdump [--stats] < log.hex\n"
-                     "Reads RDS groups as hex (four blocks a line, ---- for a lost block) and prints\n"
-                     "one JSON line each time the station name, radio text or clock time changes.\n"
-                     "--stats: the number of groups and the decoding rate on standard error.\n";
-        return std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::cout << kUsage;
+            return std::cout.flush() ? 0 : 1;
+        }
+        // Standard output carries only JSON lines, even when the call is wrong.
+        std::cerr << "rdsdump: unknown argument \"" << argv[i] << "\"\n" << kUsage;
+        return 2;
     }
     std::ios::sync_with_stdio(false);
     auto start = std::chrono::steady_clock::now();

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct LineCase {
@@ -67,6 +72,65 @@ TEST(HexLog, FormatIsReadBack)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->blocks, group.blocks);
     EXPECT_EQ(back->received, group.received);
+}
+
+
+// A group line whose block B names it, padded with a note to `length`
+// characters (line feed not counted).
+std::string groupLine(const char *blockB, size_t length)
+{
+    std::string line = std::string("C201 ") + blockB + " E0CD 5645 ";
+    line.resize(std::max(length, line.size()), 'x');
+    return line;
+}
+
+struct StreamCase {
+    const char *label;
+    std::string stream;
+    std::vector<uint16_t> blocksB;  // of the groups read, in order
+};
+
+class HexLogStream : public ::testing::TestWithParam<StreamCase> {};
+
+// The reader takes the stream in blocks of 64 KiB unless told otherwise.
+constexpr size_t kBlock = 1 << 16;
+
+TEST_P(HexLogStream, ReadsLineByLineAndSkipsOverlongLines)
+{
+    // Small blocks: every line runs across several of them.
+    for (size_t blockSize : {kBlock, size_t{7}}) {
+        SCOPED_TRACE("blocks of " + std::to_string(blockSize));
+        std::istringstream in(GetParam().stream);
+        HexLogReader reader(in, blockSize);
+        std::vector<uint16_t> blocksB;
+        while (auto group = reader.next()) blocksB.push_back(group->blocks[RdsGroup::B]);
+        EXPECT_EQ(blocksB, GetParam().blocksB);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, HexLogStream,
+    ::testing::Values(
+        StreamCase{"Empty", "", {}},
+        StreamCase{"LastLineWithoutLineFeed", "C201 0001 E0CD 5645\nC201 0002 E0CD 5645", {1, 2}},
+        StreamCase{"WindowsLineEnds", "% note\r\nC201 0001 E0CD 5645\r\nC201 0002 E0CD 5645\r\n", {1, 2}},
+        StreamCase{"LongestLineIsRead", groupLine("0001", kLongestHexLine) + "\n", {1}},
+        StreamCase{"OneCharacterMoreIsSkipped",
+                   groupLine("0001", kLongestHexLine + 1) + "\nC201 0002 E0CD 5645\n", {2}},
+        StreamCase{"LongestLineAcrossTwoBlocks",
+                   groupLine("0001", kBlock - 10) + "\n" + groupLine("0002", kLongestHexLine) + "\n", {2}},
+        StreamCase{"GroupAcrossTwoBlocks",
+                   std::string(kBlock - 12, '%') + "\nC201 0003 E0CD 5645\n", {3}},
+        StreamCase{"MegabyteLineBetweenGroups",
+                   "C201 0001 E0CD 5645\n" + groupLine("0002", 1 << 20) + "\nC201 0003 E0CD 5645\n", {1, 3}},
+        StreamCase{"OverlongLastLineWithoutLineFeed", "C201 0001 E0CD 5645\n" + groupLine("0002", 3 * kBlock), {1}}),
+    [](const ::testing::TestParamInfo<StreamCase> &info) { return info.param.label; });
+
+TEST(HexLog, WholeTextSkipsOverlongLinesAsTheStreamDoes)
+{
+    auto groups = parseHexLog(groupLine("0001", kLongestHexLine + 1) + "\n" + groupLine("0002", kLongestHexLine));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].blocks[RdsGroup::B], 0x0002);
 }
 
 } // namespace

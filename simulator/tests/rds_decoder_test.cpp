@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "block_noise.h"
 #include "charset.h"
 #include "group_builders.h"
 
@@ -155,13 +158,6 @@ TEST_F(DecoderTest, RepeatedSegmentWithOtherCharactersBreaksTheCycle)
     EXPECT_EQ(name(), "OLD NAME");
 }
 
-TEST_F(DecoderTest, LostSegmentSentAgainFillsItsGap)
-{
-    auto cycle = nameCycle(kPi, "ABCDEFGH");
-    feed({cycle[0], losing(cycle[1], RdsGroup::D), cycle[1], cycle[2], cycle[3]});
-    EXPECT_EQ(name(), "ABCDEFGH");
-}
-
 TEST_F(DecoderTest, SegmentsOutOfOrderDoNotMakeAName)
 {
     auto cycle = nameCycle(kPi, "ABCDEFGH");
@@ -257,12 +253,16 @@ TEST_F(DecoderTest, StationThatNeverTogglesStillReplacesItsTextWhole)
     EXPECT_EQ(text(), "Traffic news");
 }
 
-TEST_F(DecoderTest, LostTextBlockBreaksThePass)
+TEST_F(DecoderTest, LostTextBlockLeavesAHoleThatTheNextPassFills)
 {
     auto pass = textPassA(kPi, false, "Hello world" + kCR);
-    pass[1] = losing(pass[1], RdsGroup::C);
-    feed(pass);
+    auto damaged = pass;
+    damaged[1] = losing(damaged[1], RdsGroup::C);
+    EXPECT_EQ(feed(damaged), RdsDecoder::Nothing);
     EXPECT_FALSE(text());
+    pass[0] = losing(pass[0], RdsGroup::D);
+    EXPECT_EQ(feed(pass), RdsDecoder::RadioText);
+    EXPECT_EQ(text(), "Hello world");
 }
 
 TEST_F(DecoderTest, NameAndTextGoThroughTheCharacterTable)
@@ -330,5 +330,70 @@ TEST_F(DecoderTest, ClockGroupWithALostBlockIsIgnored)
     EXPECT_EQ(feed(losing(clockGroup(kPi, {kMjd1982_09_06, 12, 0, 0}), RdsGroup::D)), RdsDecoder::Nothing);
     EXPECT_FALSE(decoder.clockTime());
 }
+
+// A station heard through noise that scrolls through names (each sent whole)
+// and changes its texts without always toggling the A/B flag, some of them
+// without an end marker: whatever the loss, the decoder shows only names
+// and texts the station sent, and shows them all.
+class DecoderUnderNoise : public ::testing::TestWithParam<int> {};
+
+TEST_P(DecoderUnderNoise, ShowsOnlyAndAllOfWhatTheStationSent)
+{
+    const std::vector<std::string> names = {"RADIO ZU", " 89,0 FM", "NEWS 24 ", "HITS    "};
+    const std::vector<std::string> texts = {"Power Hit Radio ", "Now: Song A by Band" + kCR,
+                                            "Now: Song B by Bond" + kCR, "Traffic news on the hour",
+                                            "Morning show" + kCR};
+    BlockNoise noise(GetParam(), 12345);
+    uint32_t dice = 2463534242u;  // xorshift32: which group comes next
+    auto roll = [&] {
+        dice ^= dice << 13;
+        dice ^= dice >> 17;
+        dice ^= dice << 5;
+        return dice % 100;
+    };
+    RdsDecoder decoder;
+    std::set<std::string> shownNames, shownTexts;
+    size_t name = 0, text = 0;
+    int nameSegment = 0, textSegment = 0;
+    bool abFlag = false;
+    for (int i = 1; i <= 60000; ++i) {
+        if (i % 40 == 0 && nameSegment == 0) name = (name + 1) % names.size();
+        if (i % 300 == 0) {
+            text = (text + 1) % texts.size();
+            textSegment = 0;
+            if (i % 600 == 0) abFlag = !abFlag;
+        }
+        unsigned type = roll();
+        RdsGroup group;
+        if (type < 45) {
+            group = nameGroup(kPi, nameSegment, names[name]);
+            nameSegment = (nameSegment + 1) % 4;
+        } else if (type < 85) {
+            const std::string &sent = texts[text];
+            group = textGroupA(kPi, abFlag, textSegment, sent);
+            textSegment = (textSegment + 1) % static_cast<int>((sent.size() + 3) / 4);
+        } else {
+            group = groupOf(kPi, 0x1000, 0, 0);
+        }
+        unsigned published = decoder.feed(noise.apply(group));
+        if (published & RdsDecoder::StationName) shownNames.insert(utf16ToUtf8(*decoder.stationName()));
+        if (published & RdsDecoder::RadioText) {
+            std::string shown = utf16ToUtf8(*decoder.radioText());
+            shownTexts.insert(shown.substr(0, shown.find_last_not_of(' ') + 1));
+        }
+    }
+    EXPECT_EQ(shownNames, std::set<std::string>(names.begin(), names.end()));
+    std::set<std::string> sentTexts;
+    for (const auto &sent : texts) {
+        std::string shown = sent.substr(0, sent.find('\r'));
+        sentTexts.insert(shown.substr(0, shown.find_last_not_of(' ') + 1));
+    }
+    EXPECT_EQ(shownTexts, sentTexts);
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockLoss, DecoderUnderNoise, ::testing::Values(0, 2, 5, 10),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "Percent" + std::to_string(info.param);
+                         });
 
 } // namespace

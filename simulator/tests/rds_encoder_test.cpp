@@ -57,7 +57,7 @@ TEST(Encoder, MixesGroupTypesLikeABroadcast)
         ASSERT_EQ(group[RdsGroup::A], 0xC201);
         ASSERT_FALSE(group.versionB());
         ++countByType[group.typeCode()];
-        if (group.typeCode() == 2) abFlags.insert(group[RdsGroup::B] >> 4 & 1);
+        if (group.typeCode() == 2) abFlags.insert(static_cast<int>(group.get(RdsField::TextAbFlag)));
     }
     EXPECT_GT(countByType[0], total * 4 / 10);
     EXPECT_GT(countByType[2], total * 3 / 10);
@@ -86,7 +86,7 @@ TEST(Encoder, ASingleTextNeverTogglesTheFlag)
     for (int i = 0; i < 2000; ++i) {
         RdsGroup group = encoder.next(kStart + i * kGroupMs);
         if (group.typeCode() == 2) {
-            ASSERT_EQ(group[RdsGroup::B] & 0x10, 0);
+            ASSERT_EQ(group.get(RdsField::TextAbFlag), 0u);
         }
     }
 }

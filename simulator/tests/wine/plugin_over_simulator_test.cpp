@@ -72,6 +72,13 @@ protected:
         ASSERT_TRUE(plugin->complete());
     }
 
+    std::wstring radioText()
+    {
+        wchar_t text[GpsTmcRadioTextUnits] = {};
+        if (!waitFor([&] { return plugin->GetRdsText(text) != 0; }, 10000)) return L"<none>";
+        return text;
+    }
+
     std::wstring stationName()
     {
         int32_t value = 0;
@@ -112,11 +119,50 @@ TEST_F(PluginOverSimulator, TunesAndReadsTheStation)
     plugin->TuneFreq(104500);
     EXPECT_EQ(stationName(), L"ROCK 104");
     EXPECT_EQ(plugin->GetSignal(), 75u);
-    wchar_t text[GpsTmcRadioTextUnits] = {};
-    ASSERT_TRUE(waitFor([&] { return plugin->GetRdsText(text) != 0; }, 10000));
-    std::wstring shown = text;
+    std::wstring shown = radioText();
     EXPECT_TRUE(shown == L"Non-stop rock on 104.5" || shown == L"Rock 104 - louder than the rest")
         << std::string(shown.begin(), shown.end());
+}
+
+// Recordings in RDS Spy's format, played in a loop: one with a lost block
+// and a text ended by a carriage return, one with a short text that has no
+// end marker and no padding.
+const char kRecordedBand[] = "port 3\nstation 90.0\nlevel 60\nlog radio90.spy\n"
+                             "station 93.0\nlevel 60\nlog powerhit.spy\n";
+const char kRadio90[] = "<recorder=\"RDS Spy\" date=\"2026-12-16\" time=\"07:30:00\">\n"
+                        "% Tuned to 90.0 MHz\n"
+                        "C2C7 0000 E0CD 5241 @2026/12/16 07:30:00.00\n"
+                        "C2C7 2000 4869 7473 @2026/12/16 07:30:00.09\n"
+                        "C2C7 0001 E0CD 4449 @2026/12/16 07:30:00.18\n"
+                        "C2C7 2001 2061 6C6C @2026/12/16 07:30:00.26\n"
+                        "C2C7 0002 E0CD 4F20 @2026/12/16 07:30:00.35\n"
+                        "C2C7 2002 2064 6179 @2026/12/16 07:30:00.44\n"
+                        "C2C7 0003 E0CD 3930 @2026/12/16 07:30:00.53\n"
+                        "C2C7 ---- E0CD 2020 @2026/12/16 07:30:00.61\n"
+                        "C2C7 2003 0D20 2020 @2026/12/16 07:30:00.70\n";
+const char kPowerHit[] = "<recorder=\"RDS Spy\" date=\"2026-12-16\" time=\"07:31:00\">\n"
+                         "% Tuned to 93.0 MHz\n"
+                         "C2C8 0000 E0CD 504F @2026/12/16 07:31:00.00\n"
+                         "C2C8 2000 506F 7765 @2026/12/16 07:31:00.09\n"
+                         "C2C8 0001 E0CD 5745 @2026/12/16 07:31:00.18\n"
+                         "C2C8 2001 7220 4869 @2026/12/16 07:31:00.26\n"
+                         "C2C8 0002 E0CD 5248 @2026/12/16 07:31:00.35\n"
+                         "C2C8 2002 7420 5261 @2026/12/16 07:31:00.44\n"
+                         "C2C8 0003 E0CD 4954 @2026/12/16 07:31:00.53\n"
+                         "C2C8 2003 6469 6F20 @2026/12/16 07:31:00.61\n";
+
+TEST_F(PluginOverSimulator, ShowsRecordedStationsNamesAndTexts)
+{
+    folder.write(L"Plugins\\gpstmc.band", kRecordedBand);
+    folder.write(L"Plugins\\radio90.spy", kRadio90);
+    folder.write(L"Plugins\\powerhit.spy", kPowerHit);
+    load(3);
+    ASSERT_EQ(plugin->HWInit(), 1);
+    EXPECT_EQ(stationName(), L"RADIO 90");
+    EXPECT_EQ(radioText(), L"Hits all day");
+    plugin->TuneFreq(93000);
+    EXPECT_EQ(stationName(), L"POWERHIT");
+    EXPECT_EQ(radioText(), L"Power Hit Radio ");
 }
 
 TEST_F(PluginOverSimulator, ScanStationLandsOnTheNextStationOrMidSearch)

@@ -1,0 +1,48 @@
+#include "rds_station_name.h"
+
+#include <algorithm>
+
+void StationNameAssembler::clear()
+{
+    chars_.fill(' ');
+    endPass();
+    unknownGroups_ = 0;
+}
+
+bool StationNameAssembler::segment(int address, const char *chars)
+{
+    char *slot = chars_.data() + address * kCharsPerSegment;
+    bool repeat = address == last_;
+    if (!chars) {
+        // Characters lost: only a repeat of the segment just received leaves
+        // the pass whole. A segment 0 begins a pass whose first characters
+        // are unknown, which can never be published.
+        if (!repeat || address == 0) endPass();
+        return false;
+    }
+    if (address == 0) {
+        std::copy(chars, chars + kCharsPerSegment, slot);
+        last_ = 0;
+        unknownGroups_ = 0;
+        return false;
+    }
+    if (repeat) {
+        // Some encoders send each segment twice; other characters in the
+        // same place are another name.
+        if (!std::equal(chars, chars + kCharsPerSegment, slot)) endPass();
+        return false;
+    }
+    if (last_ == kNoPass || address != last_ + 1) {
+        endPass();
+        return false;
+    }
+    std::copy(chars, chars + kCharsPerSegment, slot);
+    last_ = address;
+    unknownGroups_ = 0;
+    return address == kSegments - 1;
+}
+
+void StationNameAssembler::unknownGroup()
+{
+    if (last_ != kNoPass && ++unknownGroups_ >= kUnknownGroupsEndingAPass) endPass();
+}

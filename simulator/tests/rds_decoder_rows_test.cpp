@@ -1,0 +1,555 @@
+// The decoder against group sequences written as a recording has them: hex
+// rows, "----" for a lost block, a note after the fourth block. They are
+// not made by our encoder, so the decoder is checked on its own. Each case
+// lists what a listener would see change, numbered by the row (from 1) that
+// changed it.
+#include "rds_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "charset.h"
+#include "hexlog.h"
+
+namespace {
+
+struct RowsCase {
+    const char *label;
+    const char *rows;
+    std::vector<std::string> shown;
+};
+
+void PrintTo(const RowsCase &rowsCase, std::ostream *out) { *out << rowsCase.label; }
+
+std::string quoted(const std::u16string &value, bool trimTrailingSpaces)
+{
+    std::string text = utf16ToUtf8(value);
+    if (trimTrailingSpaces) text.erase(text.find_last_not_of(' ') + 1);
+    return "'" + text + "'";
+}
+
+std::vector<std::string> whatIsShown(const char *rows)
+{
+    RdsDecoder decoder;
+    std::optional<uint16_t> pi;
+    std::optional<std::u16string> name, text;
+    std::vector<std::string> shown;
+    int row = 0;
+    for (const auto &group : parseHexLog(rows)) {
+        decoder.feed(group);
+        std::string at = std::to_string(++row) + ": ";
+        if (decoder.programmeId() != pi) {
+            pi = decoder.programmeId();
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%04X", pi.value_or(0));
+            shown.push_back(at + (pi ? std::string("pi ") + hex : "no pi"));
+        }
+        if (decoder.stationName() != name) {
+            name = decoder.stationName();
+            shown.push_back(at + (name ? "ps " + quoted(*name, false) : "no ps"));
+        }
+        if (decoder.radioText() != text) {
+            text = decoder.radioText();
+            shown.push_back(at + (text ? "rt " + quoted(*text, true) : "no rt"));
+        }
+    }
+    return shown;
+}
+
+class DecoderRows : public ::testing::TestWithParam<RowsCase> {};
+
+TEST_P(DecoderRows, ShowOnlyWhatTheGroupsHoldWhole)
+{
+    SCOPED_TRACE(GetParam().label);
+    EXPECT_EQ(whatIsShown(GetParam().rows), GetParam().shown) << GetParam().rows;
+}
+
+std::string caseName(const ::testing::TestParamInfo<RowsCase> &info) { return info.param.label; }
+
+const RowsCase kStationNameCases[] = {
+    // Segments 0..3 in order: the name.
+    {"CleanPass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n",
+     {"2: pi C201", "5: ps 'RADIO ZU'"}},
+    // Some encoders send every segment twice.
+    {"EachSegmentSentTwice",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0003 E0CD 5A55  ZU\n",
+     {"2: pi C201", "8: ps 'RADIO ZU'"}},
+    // Segment 1 again with other characters: another name has begun.
+    {"SameSegmentTwiceWithOtherCharacters",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 4142  AB\n"
+     "C201 0001 E0CD 4344  CD\n"
+     "C201 0001 E0CD 7878  xx\n"
+     "C201 0002 E0CD 4546  EF\n"
+     "C201 0003 E0CD 4748  GH\n",
+     {"2: pi C201", "5: ps 'RADIO ZU'"}},
+    // Block C of 0A carries no characters: losing it loses nothing.
+    {"BlockCLostIn0A",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 ---- 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n",
+     {"2: pi C201", "5: ps 'RADIO ZU'"}},
+    // Segment 1 again, its characters lost: still the same pass.
+    {"LostCharactersOfTheSegmentJustReceived",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0001 E0CD ----  (segment 1, characters lost)\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n",
+     {"2: pi C201", "6: ps 'RADIO ZU'"}},
+    // Segment 1 lost: the segment 1 that follows may already be of another name.
+    {"LostCharactersOfTheNextSegmentEndThePass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD ----  (segment 1, characters lost)\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n",
+     {"2: pi C201"}},
+    // A station alternating "RADIO ZU" and " 89,0 FM": "RADI0 FM" was never sent.
+    {"SegmentZeroWithLostCharactersInThePass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD ----  (segment 2, characters lost)\n"
+     "C201 0000 E0CD ----  (segment 0, characters lost)\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n",
+     {"2: pi C201", "5: ps 'RADIO ZU'", "15: ps ' 89,0 FM'"}},
+    // A segment 0 always begins a pass, with or without its characters.
+    {"SegmentZeroWithLostCharactersAfterSegmentZero",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0000 E0CD ----  (segment 0, characters lost)\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n",
+     {"2: pi C201"}},
+    {"SegmentsOutOfOrder",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0003 E0CD 5A55  ZU\n",
+     {"2: pi C201"}},
+    // Three unknown groups cannot hide a pass of four segments.
+    {"ThreeGroupsWithBlockBLostKeepThePass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n",
+     {"2: pi C201", "8: ps 'RADIO ZU'"}},
+    // Four can: segments 2 and 3 may belong to another pass.
+    {"FourGroupsWithBlockBLostEndThePass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n",
+     {"2: pi C201"}},
+    // Unknown groups count towards the bound with other groups between them.
+    {"LostBlocksBAcrossOtherGroupsAddUp",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n",
+     {"2: pi C201"}},
+    // A group of another PI may be one of the station's, damaged: it counts as unknown.
+    {"StrayGroupOfAnotherPiCountsAsUnknown",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "D3C2 0000 E0CD 4F54  OT\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n",
+     {"2: pi C201"}},
+};
+
+const RowsCase kRadioTextCases[] = {
+    {"EndedByACarriageReturn",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4865 6C6C  Hell\n"
+     "C201 2001 6F20 776F  o wo\n"
+     "C201 2002 726C 640D  rld\\r\n",
+     {"2: pi C201", "4: rt 'Hello world'"}},
+    // 64 characters without a carriage return.
+    {"FilledToItsFullLength",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4865 6C6C  Hell\n"
+     "C201 2001 6F20 776F  o wo\n"
+     "C201 2002 726C 6420  rld\n"
+     "C201 2003 2020 2020\n"
+     "C201 2004 2020 2020\n"
+     "C201 2005 2020 2020\n"
+     "C201 2006 2020 2020\n"
+     "C201 2007 2020 2020\n"
+     "C201 2008 2020 2020\n"
+     "C201 2009 2020 2020\n"
+     "C201 200A 2020 2020\n"
+     "C201 200B 2020 2020\n"
+     "C201 200C 2020 2020\n"
+     "C201 200D 2020 2020\n"
+     "C201 200E 2020 2020\n"
+     "C201 200F 2020 2020\n",
+     {"2: pi C201", "17: rt 'Hello world'"}},
+    // Segments 0..3 and segment 0 again: the text may only have lost its segment 4.
+    {"UnterminatedShortTextSeenOnce",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2000 506F 7765  Powe\n",
+     {"2: pi C201"}},
+    // The same clean run twice, closed by segment 0 under the same flag.
+    {"UnterminatedShortTextSeenTwice",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2000 506F 7765  Powe\n",
+     {"2: pi C201", "10: rt 'Power Hit Radio'"}},
+    // A broken run between two clean ones does not matter.
+    {"UnterminatedRunsApartStillCount",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2000 506F 7765  Powe\n",
+     {"2: pi C201", "15: rt 'Power Hit Radio'"}},
+    // The unknown group before segment 0 may have been segment 4.
+    {"UnterminatedRunEndingInALostGroupIsNotClean",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 2000 506F 7765  Powe\n",
+     {"2: pi C201"}},
+    {"UnterminatedRunWithADamagedSegment",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 ----  (characters lost)\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2000 506F 7765  Powe\n",
+     {"2: pi C201"}},
+    {"UnterminatedRunsOfDifferentLength",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2000 506F 7765  Powe\n",
+     {"2: pi C201"}},
+    // Segment 0 comes back under the other flag: a new text, not the end of this one.
+    {"UnterminatedTextWithTheFlagAboutToChange",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2010 4E65 7874  Next\n",
+     {"2: pi C201"}},
+    // The flag flips at segment 2: the old text goes, the new one needs a pass from segment 0.
+    {"FlagChangeInTheMiddleOfAText",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4669 7273  Firs\n"
+     "C201 2001 7420 7465  t te\n"
+     "C201 2002 7874 0D20  xt\\r\n"
+     "C201 2000 5365 636F  Seco\n"
+     "C201 2001 6E64 2074  nd t\n"
+     "C201 2012 6578 740D  ext\\r\n"
+     "C201 2010 5365 636F  Seco\n"
+     "C201 2011 6E64 2074  nd t\n"
+     "C201 2012 6578 740D  ext\\r\n",
+     {"2: pi C201", "4: rt 'First text'", "7: no rt", "10: rt 'Second text'"}},
+    // Both passes damaged; the padding lost in the first is filled from the second.
+    {"LostPaddingSegmentFilledByTheNextPass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4865 6C6C  Hell\n"
+     "C201 2001 6F20 776F  o wo\n"
+     "C201 2002 726C 6420  rld\n"
+     "C201 2003 2020 2020\n"
+     "C201 2004 2020 2020\n"
+     "C201 2005 2020 2020\n"
+     "C201 2006 2020 2020\n"
+     "C201 2007 2020 2020\n"
+     "C201 2008 2020 2020\n"
+     "C201 2009 2020 2020\n"
+     "C201 200A 2020 2020\n"
+     "C201 200B 2020 2020\n"
+     "C201 200C 2020 ----  (characters lost)\n"
+     "C201 200D 2020 2020\n"
+     "C201 200E 2020 2020\n"
+     "C201 200F 2020 2020\n"
+     "C201 2000 4865 6C6C  Hell\n"
+     "C201 2001 6F20 776F  o wo\n"
+     "C201 2002 726C 6420  rld\n"
+     "C201 2003 ---- 2020  (characters lost)\n"
+     "C201 2004 2020 2020\n"
+     "C201 2005 2020 2020\n"
+     "C201 2006 2020 2020\n"
+     "C201 2007 2020 2020\n"
+     "C201 2008 2020 2020\n"
+     "C201 2009 2020 2020\n"
+     "C201 200A 2020 2020\n"
+     "C201 200B 2020 2020\n"
+     "C201 200C 2020 2020\n"
+     "C201 200D 2020 2020\n"
+     "C201 200E 2020 2020\n"
+     "C201 200F 2020 2020\n",
+     {"2: pi C201", "33: rt 'Hello world'"}},
+    // Segment 2 lost in the first pass, segment 3 in the second.
+    {"DamagedSegmentFilledFromTheNextPass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 6F6E   Son\n"
+     "C201 2002 ---- 4120  (characters lost)\n"
+     "C201 2003 6279 2042  by B\n"
+     "C201 2004 616E 640D  and\\r\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 6F6E   Son\n"
+     "C201 2002 6720 4120  g A\n"
+     "C201 2003 ---- 2042  (characters lost)\n"
+     "C201 2004 616E 640D  and\\r\n",
+     {"2: pi C201", "11: rt 'Now: Song A by Band'"}},
+    // Another text under the same flag, damaged elsewhere: "Now: Song B by Band" was never sent.
+    {"DisagreeingPassIsNotMixedIn",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 6F6E   Son\n"
+     "C201 2002 ---- 4120  (characters lost)\n"
+     "C201 2003 6279 2042  by B\n"
+     "C201 2004 616E 640D  and\\r\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 6F6E   Son\n"
+     "C201 2002 6720 4220  g B\n"
+     "C201 2003 6279 2042  by B\n"
+     "C201 2004 6F6E ----  (characters lost)\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 6F6E   Son\n"
+     "C201 2002 6720 4220  g B\n"
+     "C201 2003 6279 2042  by B\n"
+     "C201 2004 6F6E 640D  ond\\r\n",
+     {"2: pi C201", "16: rt 'Now: Song B by Bond'"}},
+    // A station that never toggles: its new text replaces the old one whole.
+    {"TextChangedWithoutTheFlag",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n",
+     {"2: pi C201", "5: rt 'Morning show'", "9: rt 'Traffic news'"}},
+    // Three unknown groups after segment 1 may hide a pass: "Morning news" was never sent.
+    {"LongLossInTheMiddleOfATextEndsThePass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n",
+     {"2: pi C201"}},
+    // The lost group may have been segment 0 of a new text: "Mornfic news" was never sent.
+    {"HiddenSegmentZeroOfATextUnderTheSameFlag",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n",
+     {"2: pi C201", "5: rt 'Morning show'", "14: rt 'Traffic news'"}},
+    // A damaged segment 0 may be a new text's, not a repeat: "Mornfic news" was never sent.
+    {"DamagedSegmentZeroAfterSegmentZeroBeginsAPass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2000 ---- 6166  (characters lost)\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n",
+     {"2: pi C201", "5: rt 'Morning show'", "14: rt 'Traffic news'"}},
+    // 2B carries the PI in block C and its characters in block D.
+    {"VersionBWithBlockCLost",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2800 ---- 5368  Sh\n"
+     "C201 2801 ---- 6F72  or\n"
+     "C201 2802 ---- 7420  t\n"
+     "C201 2803 ---- 7465  te\n"
+     "C201 2804 ---- 7874  xt\n"
+     "C201 2805 ---- 0D20  \\r\n",
+     {"2: pi C201", "7: rt 'Short text'"}},
+};
+
+const RowsCase kProgrammeIdCases[] = {
+    // All-zero groups neither change the station nor end a pass sooner than unknown groups do.
+    {"ZeroBurstIsNotAStation",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "0000 0000 0000 0000\n"
+     "0000 0000 0000 0000\n"
+     "0000 0000 0000 0000\n"
+     "0000 0000 0000 0000\n"
+     "0000 0000 0000 0000\n"
+     "0000 0000 0000 0000\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "0000 0000 0000 0000\n"
+     "0000 0000 0000 0000\n"
+     "0000 0000 0000 0000\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n",
+     {"2: pi C201", "5: ps 'RADIO ZU'", "18: ps ' 89,0 FM'"}},
+    {"ZeroBurstNeverLocks",
+     "0000 0000 0000 0000\n"
+     "0000 0000 0000 0000\n"
+     "0000 0000 0000 0000\n"
+     "0000 0000 0000 0000\n"
+     "0000 0000 0000 0000\n"
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n",
+     {"7: pi C201", "11: ps 'RADIO ZU'"}},
+    // Another PI twice in a row: a new station, whose name starts afresh.
+    {"RealPiChange",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "D3C2 0000 E0CD 2038   8\n"
+     "D3C2 0001 E0CD 392C  9,\n"
+     "D3C2 0002 E0CD 3020  0\n"
+     "D3C2 0003 E0CD 464D  FM\n"
+     "D3C2 0000 E0CD 2038   8\n"
+     "D3C2 0001 E0CD 392C  9,\n"
+     "D3C2 0002 E0CD 3020  0\n"
+     "D3C2 0003 E0CD 464D  FM\n",
+     {"2: pi C201", "5: ps 'RADIO ZU'", "7: pi D3C2", "7: no ps", "13: ps ' 89,0 FM'"}},
+    // One group of another PI changes nothing.
+    {"OneGroupOfAnotherPi",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "D3C2 0000 E0CD 2038   8\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n",
+     {"2: pi C201", "5: ps 'RADIO ZU'"}},
+};
+INSTANTIATE_TEST_SUITE_P(StationName, DecoderRows, ::testing::ValuesIn(kStationNameCases), caseName);
+INSTANTIATE_TEST_SUITE_P(RadioText, DecoderRows, ::testing::ValuesIn(kRadioTextCases), caseName);
+INSTANTIATE_TEST_SUITE_P(ProgrammeId, DecoderRows, ::testing::ValuesIn(kProgrammeIdCases), caseName);
+
+} // namespace
