@@ -404,3 +404,120 @@ TEST_F(SetupTest, InstallsIntoAFolderWithoutZelvaneWhenTold)
 }
 
 }  // namespace
+
+namespace {
+
+// The setup's own dialog, as a person sees it: its main window, the
+// question box told apart by its Yes and No buttons.
+struct QuestionSearch {
+    DWORD processId;
+    HWND found;
+};
+BOOL CALLBACK MatchQuestion(HWND window, LPARAM parameter)
+{
+    auto *search = reinterpret_cast<QuestionSearch *>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == search->processId && IsWindowVisible(window) && ClassNameOf(window) == DialogClass &&
+        GetDlgItem(window, IDYES) != nullptr && GetDlgItem(window, IDNO) != nullptr) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+HWND WaitForQuestion(DWORD processId, DWORD timeoutMs = 15000)
+{
+    const DWORD start = GetTickCount();
+    do {
+        QuestionSearch search{processId, nullptr};
+        EnumWindows(MatchQuestion, reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr)
+            return search.found;
+        Sleep(50);
+    } while (GetTickCount() - start < timeoutMs);
+    return nullptr;
+}
+
+// The caption of a button without its access-key marker.
+std::wstring ButtonCaption(HWND dialog, int id)
+{
+    std::wstring text = RemoteText(GetDlgItem(dialog, id));
+    text.erase(std::remove(text.begin(), text.end(), L'&'), text.end());
+    return text;
+}
+
+// Waits (bounded) until the wizard's main button reads caption, then clicks
+// it; posted, so that a question box it opens cannot hold this thread.
+bool ClickWhenShown(HWND wizard, const std::wstring &caption)
+{
+    const DWORD start = GetTickCount();
+    while (ButtonCaption(wizard, IDOK) != caption) {
+        if (GetTickCount() - start > 15000)
+            return false;
+        Sleep(50);
+    }
+    PostMessageW(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(wizard, IDOK)));
+    return true;
+}
+
+// Every child's text of a message box, where its message stands.
+std::wstring TextsOf(HWND box)
+{
+    std::wstring texts;
+    for (HWND child : ChildWindows(box))
+        texts += RemoteText(child) + L"\n";
+    return texts;
+}
+
+TEST_F(SetupTest, WarnsWithoutRefusingWhenTheFolderHoldsNoZelvane)
+{
+    DeleteFileW((Host() + L"\\Zelvane.exe").c_str());
+    before_.erase(L"Zelvane.exe");
+    std::wstring line = L"\"" + SetupProgram() + L"\" /D=" + Host();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &started));
+    CloseHandle(started.hThread);
+    struct Ender {
+        HANDLE process;
+        ~Ender()
+        {
+            if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0)
+                TerminateProcess(process, 1);
+            CloseHandle(process);
+        }
+    } ender{started.hProcess};
+
+    // The only window it opens at first.
+    HWND wizard = WaitForProcessWindow(started.dwProcessId, DialogClass, nullptr, 30000);
+    ASSERT_TRUE(wizard != nullptr) << "the setup's window never showed";
+    ASSERT_TRUE(ClickWhenShown(wizard, L"I Agree")) << "licence page";
+    ASSERT_TRUE(ClickWhenShown(wizard, L"Next >")) << "components page";
+    ASSERT_TRUE(ClickWhenShown(wizard, L"Install")) << "folder page";
+
+    HWND question = WaitForQuestion(started.dwProcessId);
+    ASSERT_TRUE(question != nullptr) << "no warning about the missing Zelvane.exe";
+    const std::wstring warning = TextsOf(question);
+    EXPECT_NE(warning.find(L"holds no Zelvane.exe"), std::wstring::npos) << Narrow(warning);
+    EXPECT_NE(warning.find(L"Install into this folder anyway?"), std::wstring::npos) << Narrow(warning);
+
+    // No: back on the folder page, nothing installed.
+    PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+    ASSERT_TRUE(ClickWhenShown(wizard, L"Install")) << "not back on the folder page";
+    EXPECT_EQ(Listed(Added(TreeOf(Host()))), Listed({}));
+
+    // Yes: installed there all the same.
+    question = WaitForQuestion(started.dwProcessId);
+    ASSERT_TRUE(question != nullptr) << "no warning the second time";
+    PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+    ASSERT_TRUE(ClickWhenShown(wizard, L"Finish")) << "no finish page";
+    ASSERT_TRUE(WaitPumping(started.hProcess, 15000)) << "the setup did not end";
+    DWORD code = 1;
+    GetExitCodeProcess(started.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(Listed(Added(TreeOf(Host()))), Listed(OurFiles()));
+}
+
+}  // namespace
