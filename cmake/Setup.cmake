@@ -18,3 +18,5 @@ set(CPACK_VELMARO_SIGN ${CMAKE_SOURCE_DIR}/packaging/sign)
 set(CPACK_VELMARO_VERSION ${PROJECT_VERSION})
 list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/SignStaged.cmake)
 list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/SetupPackage.cmake)
+# For the tests: include(CPack) leaves the source package's name behind.
+set(VELMARO_PACKAGE_ZIP ${CPACK_PACKAGE_FILE_NAME}.zip)
