@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "journal.h"
 #include "program_folder.h"
@@ -194,6 +195,45 @@ long RegistryNumber(const wchar_t *value)
         ERROR_SUCCESS)
         return -1;
     return static_cast<long>(number);
+}
+
+// A string of the setup program's version resource, in its first language.
+std::wstring VersionString(const std::vector<char> &info, const wchar_t *name)
+{
+    struct Translation {
+        WORD language, codePage;
+    } *translations = nullptr;
+    UINT size = 0;
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translations),
+                        &size) ||
+        size < sizeof(Translation))
+        return L"<no translation>";
+    wchar_t path[128];
+    wsprintfW(path, L"\\StringFileInfo\\%04x%04x\\%s", translations->language, translations->codePage, name);
+    wchar_t *text = nullptr;
+    if (!VerQueryValueW(info.data(), path, reinterpret_cast<void **>(&text), &size))
+        return L"<missing>";
+    return text;
+}
+
+TEST(SetupProgram, CarriesItsVersion)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(SetupProgram().c_str(), &ignored);
+    ASSERT_GT(size, 0u) << "no version resource";
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(SetupProgram().c_str(), 0, size, info.data()));
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void **>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010001u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010001u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000001u);
+    EXPECT_EQ(Narrow(VersionString(info, L"ProductName")), "Velmaro FM");
+    EXPECT_EQ(Narrow(VersionString(info, L"ProductVersion")), "1.1.0.1");
+    EXPECT_EQ(Narrow(VersionString(info, L"FileDescription")), "Velmaro FM Setup");
+    EXPECT_EQ(Narrow(VersionString(info, L"CompanyName")), "Velmaro FM");
 }
 
 // A scratch copy of Zelvane's folder with the host's files and other
