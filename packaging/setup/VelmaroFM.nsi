@@ -42,8 +42,8 @@ ShowUninstDetails show
 BrandingText "${PRODUCT} ${VERSION}"
 
 !ifdef SIGN
-!finalize '${SIGN} "%1"' = 0
-!uninstfinalize '${SIGN} "%1"' = 0
+!finalize '"${SIGN}" "%1"' = 0
+!uninstfinalize '"${SIGN}" "%1"' = 0
 !endif
 
 VIProductVersion ${VERSION}
