@@ -29,7 +29,6 @@ RequestExecutionLevel admin
 !define PUBLISHER "Velmaro FM"
 !define UNINSTALLER "VelmaroFM-Uninstall.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\VelmaroFM"
-!define SIMULATOR_FOLDER "VelmaroFM-Simulator"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -74,12 +73,19 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} ProductVersion "${VERSION}"
 
 ; FILES defines the macros VelmaroFiles and SimulatorFiles, which apply an
 ; action to each staged file: FOLDER (below the host's folder, empty for the
-; folder itself), PATH (below the host's folder) and the staged SOURCE.
-!macro InstallFile FOLDER PATH SOURCE
+; folder itself), PATH (below the host's folder), the staged SOURCE, and MODE
+; (replace, or keep: a settings file written only when missing, so that an
+; upgrade keeps what the user set); and RemoveSimulatorFolders, which takes
+; the simulator's folders out when they are empty.
+!macro InstallFile FOLDER PATH SOURCE MODE
     SetOutPath "$INSTDIR\${FOLDER}"
+    !if "${MODE}" == "keep"
+        SetOverwrite off
+    !endif
     File "/oname=$INSTDIR\${PATH}" "${SOURCE}"
+    SetOverwrite on
 !macroend
-!macro UninstallFile FOLDER PATH SOURCE
+!macro UninstallFile FOLDER PATH SOURCE MODE
     Delete "$INSTDIR\${PATH}"
 !macroend
 !include "${FILES}"
@@ -114,7 +120,7 @@ Section "-Register"
     ; An upgrade without the simulator takes out the one installed before.
     ${IfNot} ${SectionIsSelected} ${SectionSimulator}
         !insertmacro SimulatorFiles UninstallFile
-        RMDir "$INSTDIR\${SIMULATOR_FOLDER}"
+        !insertmacro RemoveSimulatorFolders
     ${EndIf}
     SectionGetSize ${SectionMain} $0
     ; The uninstaller, written rather than packed, counts too.
@@ -159,7 +165,7 @@ Section "Uninstall"
     !insertmacro SimulatorFiles UninstallFile
     ; Only when empty: a band file of the user's keeps the folder. Plugins
     ; and the host's folder are Zelvane's and stay.
-    RMDir "$INSTDIR\${SIMULATOR_FOLDER}"
+    !insertmacro RemoveSimulatorFolders
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
     Delete "$INSTDIR\${UNINSTALLER}"
 SectionEnd

@@ -30,23 +30,6 @@ const char OtherPlugins[] =
     "[VelmaroFM]\r\nCOMPort=3\r\nVolume=9\r\n\r\n"
     "[Recorder]\r\nFolder=C:\\Recordings\r\n";
 
-// The files the README's release table puts into the host's folder.
-std::set<std::wstring> OurFiles()
-{
-    std::set<std::wstring> files = {
-        L"Plugins\\VelmaroFM.dll", L"Plugins\\VelmaroFM-settings-example.txt",
-        L"fmconsole.exe",          L"VelmaroFM.dll",
-        L"VelmaroFMD6.dll",        L"VelmaroFM-README.md",
-        L"VelmaroFM-LICENSE.txt",  L"VelmaroFM-Uninstall.exe"};
-#ifdef VELMARO_FMCTL
-    files.insert(L"fmctl.exe");
-#endif
-    return files;
-}
-
-const std::set<std::wstring> SimulatorFiles = {L"VelmaroFM-Simulator\\gpstmc.dll",
-                                               L"VelmaroFM-Simulator\\README.txt"};
-
 std::string ReadFile(const std::wstring &path)
 {
     std::ifstream file(path.c_str(), std::ios::binary);
@@ -85,6 +68,40 @@ Tree TreeOf(const std::wstring &root)
     Tree tree;
     Collect(root, L"", tree);
     return tree;
+}
+
+// What the setup must install: the ZIP of the same package step, which the
+// ZIP test checks against the README, unpacked beside the setup program.
+const Tree &Package()
+{
+    static const Tree package = TreeOf(ProgramFolder() + L"setup\\package");
+    return package;
+}
+
+const std::wstring SimulatorFolder = L"VelmaroFM-Simulator\\";
+bool InSimulatorFolder(const std::wstring &path)
+{
+    return path.compare(0, SimulatorFolder.size(), SimulatorFolder) == 0;
+}
+
+// The files the setup puts into the host's folder: the package's outside the
+// simulator's folder, and the uninstaller.
+std::set<std::wstring> OurFiles()
+{
+    std::set<std::wstring> files = {L"VelmaroFM-Uninstall.exe"};
+    for (const auto &file : Package())
+        if (!InSimulatorFolder(file.first))
+            files.insert(file.first);
+    return files;
+}
+
+std::set<std::wstring> SimulatorFiles()
+{
+    std::set<std::wstring> files;
+    for (const auto &file : Package())
+        if (InSimulatorFolder(file.first))
+            files.insert(file.first);
+    return files;
 }
 
 std::string Narrow(const std::wstring &text)
@@ -305,17 +322,27 @@ TEST_F(SetupTest, SilentInstallPutsEachFileWhereTheReadmeSaysAndTouchesNothingEl
     ExpectForeignFilesKept(now);
     EXPECT_EQ(Listed(Added(now)), Listed(OurFiles())) << "the simulator is off by default";
 
-    // The files are the build's own: the plug-in in Plugins and beside the console.
+    // Each as the package holds it, and the programs the build's own: the
+    // plug-in in Plugins and beside the console.
+    for (const std::wstring &name : OurFiles()) {
+        auto packed = Package().find(name);
+        if (packed != Package().end()) {
+            EXPECT_TRUE(now.at(name) == packed->second) << Narrow(name) << " is not the package's";
+        }
+    }
     const struct {
         const wchar_t *installed, *built;
     } copies[] = {{L"Plugins\\VelmaroFM.dll", L"VelmaroFM.dll"},
                   {L"VelmaroFM.dll", L"VelmaroFM.dll"},
                   {L"fmconsole.exe", L"fmconsole.exe"},
+#ifdef VELMARO_FMCTL
+                  {L"fmctl.exe", L"fmctl.exe"},
+#endif
                   {L"VelmaroFMD6.dll", L"VelmaroFMD6.dll"}};
     for (const auto &copy : copies) {
         SCOPED_TRACE(Narrow(copy.installed));
         auto found = now.find(copy.installed);
-        ASSERT_TRUE(found != now.end());
+        ASSERT_TRUE(found != now.end()) << "not installed";
         EXPECT_TRUE(found->second == ReadFile(ProgramFolder() + copy.built)) << "not the built file";
     }
 }
@@ -396,18 +423,29 @@ TEST_F(SetupTest, UpgradeReplacesOurFilesInTheEarlierFolderAndKeepsTheSettings)
 
 TEST_F(SetupTest, SimulatorGoesOnlyIntoItsOwnFolderWhenAskedFor)
 {
+    ASSERT_FALSE(SimulatorFiles().empty()) << "the package has no simulator";
     ASSERT_EQ(Install(L" /SIMULATOR"), 0);
     const Tree now = TreeOf(Host());
     ExpectForeignFilesKept(now);
-    std::set<std::wstring> expected = OurFiles();
-    expected.insert(SimulatorFiles.begin(), SimulatorFiles.end());
+    std::set<std::wstring> expected = OurFiles(), simulator = SimulatorFiles();
+    expected.insert(simulator.begin(), simulator.end());
     EXPECT_EQ(Listed(Added(now)), Listed(expected));
     EXPECT_TRUE(now.at(L"VelmaroFM-Simulator\\gpstmc.dll") == ReadFile(ProgramFolder() + L"gpstmc.dll"))
         << "not the simulated receiver";
 
-    // An upgrade keeps the choice.
+    // An upgrade keeps the choice, and the settings of the simulator's own
+    // console where it has some.
+    std::map<std::wstring, std::string> settings;
+    for (const std::wstring &name : simulator)
+        if (name.size() >= 11 && name.compare(name.size() - 11, 11, L"plugins.ini") == 0) {
+            settings[name] = "[VelmaroFM]\r\nCOMPort=3\r\nVolume=5\r\n";
+            WriteFile(Host() + L"\\" + name, settings[name]);
+        }
     ASSERT_EQ(Install(), 0);
-    EXPECT_EQ(Listed(Added(TreeOf(Host()))), Listed(expected));
+    const Tree upgraded = TreeOf(Host());
+    EXPECT_EQ(Listed(Added(upgraded)), Listed(expected));
+    for (const auto &kept : settings)
+        EXPECT_EQ(upgraded.at(kept.first), kept.second) << Narrow(kept.first) << " was replaced";
 }
 
 TEST_F(SetupTest, UninstallRemovesExactlyOurFilesAndTheRegistryEntry)
