@@ -5,10 +5,12 @@
 # build the guest, all of them report SKIPPED with that reason.
 #
 #   velmaro_add_guest32_test(NAME <test> PROGRAM <target-or-path>
-#                            [FOLDER <dir>] [TIMEOUT <seconds>] [ARGS ...])
+#                            [FOLDER <dir>] [TIMEOUT <seconds>] [ARGS ...]
+#                            [SETUP <fixture> ...])
 #
 # FOLDER (default: the program's own folder) is copied whole into the guest,
-# sub-folders kept; PROGRAM must lie inside it.
+# sub-folders kept; PROGRAM must lie inside it. SETUP names fixtures that must
+# have run before the session copies the folders (a file the tests make).
 
 # Cached, not plain variables: the session test is added in the top directory,
 # which may not be the one that included this file.
@@ -24,7 +26,7 @@ set(VELMARO_GUEST32_RESULTS ${CMAKE_BINARY_DIR}/guest32/results CACHE INTERNAL "
 find_program(VELMARO_BASH bash REQUIRED)
 
 function(velmaro_add_guest32_test)
-    cmake_parse_arguments(PARSE_ARGV 0 G "" "NAME;PROGRAM;FOLDER;TIMEOUT" "ARGS")
+    cmake_parse_arguments(PARSE_ARGV 0 G "" "NAME;PROGRAM;FOLDER;TIMEOUT" "ARGS;SETUP")
     if(NOT G_NAME OR NOT G_PROGRAM)
         message(FATAL_ERROR "velmaro_add_guest32_test needs NAME and PROGRAM")
     endif()
@@ -54,6 +56,7 @@ function(velmaro_add_guest32_test)
     set(jobfile ${CMAKE_BINARY_DIR}/guest32/jobs/${G_NAME}.job)
     file(GENERATE OUTPUT ${jobfile} CONTENT "${job}")
     set_property(GLOBAL APPEND PROPERTY VELMARO_GUEST32_JOBS ${jobfile})
+    set_property(GLOBAL APPEND PROPERTY VELMARO_GUEST32_SETUP ${G_SETUP})
 
     add_test(NAME ${G_NAME}
         COMMAND ${VELMARO_BASH} ${VELMARO_GUEST32_TOOLS}/report.sh ${VELMARO_GUEST32_RESULTS} ${G_NAME})
@@ -70,6 +73,7 @@ endfunction()
 
 function(_velmaro_guest32_session)
     get_property(jobs GLOBAL PROPERTY VELMARO_GUEST32_JOBS)
+    get_property(setup GLOBAL PROPERTY VELMARO_GUEST32_SETUP)
     add_test(NAME guest32_session
         COMMAND ${VELMARO_BASH} ${VELMARO_GUEST32_TOOLS}/run.sh
             --out ${VELMARO_GUEST32_RESULTS} --image ${VELMARO_GUEST32_IMAGE}
@@ -78,4 +82,7 @@ function(_velmaro_guest32_session)
     math(EXPR limit "${VELMARO_GUEST32_SESSION_TIMEOUT} + 2400")
     set_tests_properties(guest32_session PROPERTIES
         FIXTURES_SETUP guest32 SKIP_RETURN_CODE 77 LABELS guest32 TIMEOUT ${limit})
+    if(setup)
+        set_tests_properties(guest32_session PROPERTIES FIXTURES_REQUIRED "${setup}")
+    endif()
 endfunction()
