@@ -32,9 +32,6 @@ HOST_PATH = re.compile(r"^(C:\\|%LOCALAPPDATA%)")
 # installs; checked where they are made.
 BESIDE_THE_ZIP = {"velmarofm-1.1.0.1-win32.zip", "velmarofm-1.1.0.1-setup.exe"}
 MADE_BY_THE_SETUP = {"velmarofm-uninstall.exe"}
-# Names of work that lands with other branches: checked like every other
-# name once they exist, listed as pending until then.
-PENDING = {"velmarofm-1.1.0.1-setup.exe", "velmarofm-uninstall.exe"}
 
 
 class Checker:
@@ -45,7 +42,6 @@ class Checker:
             self.builds[preset] = os.path.join(source, "build", preset)
         self.problems = []
         self.unchecked = []
-        self.pending = []
         self.readme = open(os.path.join(source, "README.md"), encoding="utf-8").read()
         self.presets = set(re.findall(r'"name": "([^"]+)"', open(os.path.join(source, "CMakePresets.json")).read()))
         self.package = self.package_files()
@@ -77,9 +73,6 @@ class Checker:
 
     def check_source_path(self, path):
         bare = path.rstrip("/")
-        if path.lower() in PENDING and not os.path.exists(os.path.join(self.source, bare)):
-            self.pending.append(path)
-            return
         if bare in self.source_files or any(f.startswith(bare + "/") for f in self.source_files):
             return
         self.fail(f"names {path}, which is not in the source tree")
@@ -114,19 +107,12 @@ class Checker:
         if lowered in PROVIDED or HOST_PATH.match(name):
             return
         if lowered in BESIDE_THE_ZIP or lowered in MADE_BY_THE_SETUP:
-            if lowered in PENDING and not self.setup_exists():
-                self.pending.append(name)
-            elif lowered in MADE_BY_THE_SETUP and not self.setup_names(name):
+            if lowered in MADE_BY_THE_SETUP and not self.setup_names(name):
                 self.fail(f"names {name}, which the setup program does not make")
             return
         if lowered in self.package or any(p.endswith("\\" + lowered) for p in self.package):
             return
-        if lowered in PENDING:
-            return self.pending.append(name)
         self.fail(f"names {name}, which the release package does not hold")
-
-    def setup_exists(self):
-        return os.path.isfile(os.path.join(self.builds["x86"], "package", "VelmaroFM-1.1.0.1-setup.exe"))
 
     def setup_names(self, name):
         """Whether a setup script in the tree writes name."""
@@ -159,7 +145,7 @@ class Checker:
                 return self.check_build_path(word)
             if re.match(r"^[\w.-]+/", word) and not word.startswith(("/", "x86/", "x64/")):
                 top = word.split("/")[0]
-                if top in {f.split("/")[0] for f in self.source_files} or word.lower() in PENDING:
+                if top in {f.split("/")[0] for f in self.source_files}:
                     return self.check_source_path(word)
             return
         if re.match(r"^[\w.-]+\.(exe|dll|txt|ini|zip|md|cpp|h|def|rc|json|png|band|spy|msc)$", word, re.I):
@@ -317,8 +303,6 @@ class Checker:
         self.check_contract()
         for problem in dict.fromkeys(self.problems):
             print(f"README.md {problem}")
-        for item in sorted(set(self.pending)):
-            print(f"README.md: pending, not in this tree yet: {item}")
         for item in sorted(set(self.unchecked)):
             print(f"README.md: not checked: {item}")
         if self.problems:
