@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "file_tree.h"
 #include "program_folder.h"
 
 namespace {
@@ -10,28 +11,6 @@ void WriteFile(const std::wstring &path, const std::string &text)
 {
     std::ofstream file(path.c_str(), std::ios::binary | std::ios::trunc);
     file << text;
-}
-
-void ListFiles(const std::wstring &folder, const std::wstring &prefix, std::map<std::wstring, std::string> &files)
-{
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            files[prefix + name + L"\\"] = "folder";
-            ListFiles(folder + L"\\" + name, prefix + name + L"\\", files);
-        } else {
-            files[prefix + name] = std::to_string(entry.nFileSizeLow) + " bytes, time " +
-                                   std::to_string(entry.ftLastWriteTime.dwHighDateTime) + ":" +
-                                   std::to_string(entry.ftLastWriteTime.dwLowDateTime);
-        }
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
 }
 
 bool IsPointerCall(const std::string &function)
@@ -106,7 +85,13 @@ std::vector<std::string> HostFolder::Calls() const
 std::map<std::wstring, std::string> HostFolder::Snapshot() const
 {
     std::map<std::wstring, std::string> files;
-    ListFiles(folder_.Path(), L"", files);
+    VisitTree(folder_.Path(), [&files](const std::wstring &relative, const WIN32_FIND_DATAW &entry) {
+        files[relative] = entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY
+                              ? "folder"
+                              : std::to_string(entry.nFileSizeLow) + " bytes, time " +
+                                    std::to_string(entry.ftLastWriteTime.dwHighDateTime) + ":" +
+                                    std::to_string(entry.ftLastWriteTime.dwLowDateTime);
+    });
     files.erase(L"journal.txt");
     files.erase(L"script.txt");
     return files;

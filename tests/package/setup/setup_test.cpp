@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "file_tree.h"
 #include "journal.h"
 #include "program_folder.h"
 #include "scratch_folder.h"
@@ -46,27 +47,13 @@ void WriteFile(const std::wstring &path, const std::string &bytes)
 
 // Every file below root, by its path relative to root, with its bytes.
 using Tree = std::map<std::wstring, std::string>;
-void Collect(const std::wstring &root, const std::wstring &below, Tree &tree)
-{
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((root + L"\\" + below + L"*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            Collect(root, below + name + L"\\", tree);
-        else
-            tree[below + name] = ReadFile(root + L"\\" + below + name);
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-}
 Tree TreeOf(const std::wstring &root)
 {
     Tree tree;
-    Collect(root, L"", tree);
+    VisitTree(root, [&](const std::wstring &relative, const WIN32_FIND_DATAW &entry) {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            tree[relative] = ReadFile(root + L"\\" + relative);
+    });
     return tree;
 }
 
