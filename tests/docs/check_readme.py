@@ -30,7 +30,8 @@ PROVIDED = {"zelvane.exe", "gpstmc.dll", "plugins.ini", "plugins\\plugins.ini", 
 HOST_PATH = re.compile(r"^(C:\\|%LOCALAPPDATA%)")
 # Made beside the ZIP by the package step, or by the setup program when it
 # installs; checked where they are made.
-BESIDE_THE_ZIP = {"velmarofm-1.1.0.1-win32.zip", "velmarofm-1.1.0.1-setup.exe"}
+BESIDE_THE_ZIP = {"velmarofm-1.1.0.1-win32.zip", "velmarofm-1.1.0.1-setup.exe",
+                  "velmarofm-1.1.0.1-win64.zip", "velmarofm-1.1.0.1-win64-setup.exe"}
 MADE_BY_THE_SETUP = {"velmarofm-uninstall.exe"}
 
 
@@ -170,6 +171,8 @@ class Checker:
                 self.check_word(word)
         for line in code:
             line = re.sub(r"'[^']*'", "", line.split("   #")[0])
+            # The setup's /D= folder runs to the end of the line, blanks and all.
+            line = re.sub(r"/D=(C:\\|%LOCALAPPDATA%).*$", "", line)
             for word in line.split():
                 self.check_word(word)
 
