@@ -6,27 +6,11 @@ import sys
 PLUGIN_IMPORTS = {"HWInit", "HWDeInit", "GetVolume", "SetVolume", "VolumeUpDown", "SetMute", "TuneFreq",
                   "TuneFreqMuted", "ScanStation", "GetRdsText", "GetRdsStation", "GetModuleComment"}
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll"}
-GUI_SUBSYSTEM = 2
 MAX_SIZE = 256 * 1024
 
 
 def check_format(image, pe):
-    problems = []
-    if image.machine != pe.MACHINE_I386:
-        problems.append(f"machine {image.machine:#x}, not i386")
-    if image.magic != pe.PE32_MAGIC:
-        problems.append(f"optional header magic {image.magic:#x}, not PE32")
-    if image.is_dll:
-        problems.append("a DLL, not a program")
-    if image.subsystem != GUI_SUBSYSTEM:
-        problems.append(f"subsystem {image.subsystem}, not the Windows GUI ({GUI_SUBSYSTEM})")
-    if len(image.data) > MAX_SIZE:
-        problems.append(f"{len(image.data)} bytes, more than {MAX_SIZE}")
-    if image.directories[6][0] != 0:
-        problems.append("carries debug information: not stripped")
-    if any(name.startswith(".debug") or name.startswith("/") for name, *_ in image.sections):
-        problems.append("has debug or long-named sections: not stripped")
-    return problems
+    return pe.program_format_problems(image, pe.GUI_SUBSYSTEM, MAX_SIZE)
 
 
 def check_imports(image, pe):

@@ -3,29 +3,15 @@ check_fmctl.py CHECK EXE, one CTest test per CHECK."""
 
 import sys
 
-from pe import MACHINE_I386, PE32_MAGIC, RT_VERSION, PeImage, report, version_strings
+from pe import CONSOLE_SUBSYSTEM, RT_VERSION, PeImage, program_format_problems, report, version_strings
 
 # It loads the plug-in (and so gpstmc.dll) at run time, the way the host does.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "comctl32.dll", "version.dll", "msvcrt.dll"}
-CONSOLE_SUBSYSTEM = 3
 MAX_SIZE = 384 * 1024  # the C++ runtime linked in statically
 
 
 def check_format(image):
-    problems = []
-    if image.machine != MACHINE_I386:
-        problems.append(f"machine {image.machine:#x}, not i386")
-    if image.magic != PE32_MAGIC:
-        problems.append(f"optional header magic {image.magic:#x}, not PE32")
-    if image.is_dll:
-        problems.append("a DLL, not a program")
-    if image.subsystem != CONSOLE_SUBSYSTEM:
-        problems.append(f"subsystem {image.subsystem}, not the console ({CONSOLE_SUBSYSTEM})")
-    if len(image.data) > MAX_SIZE:
-        problems.append(f"{len(image.data)} bytes, more than {MAX_SIZE}")
-    if image.directories[6][0] != 0 or any(name.startswith((".debug", "/")) for name, *_ in image.sections):
-        problems.append("not stripped")
-    return problems
+    return program_format_problems(image, CONSOLE_SUBSYSTEM, MAX_SIZE)
 
 
 def check_imports(image):

@@ -203,6 +203,32 @@ def dialog_ex(data):
     return dialog
 
 
+GUI_SUBSYSTEM = 2
+CONSOLE_SUBSYSTEM = 3
+SUBSYSTEM_NAMES = {GUI_SUBSYSTEM: "the Windows GUI", CONSOLE_SUBSYSTEM: "the console"}
+
+
+def program_format_problems(image, subsystem, max_size):
+    """What keeps image from being a stripped PE32 i386 program of this
+    subsystem and at most max_size bytes."""
+    problems = []
+    if image.machine != MACHINE_I386:
+        problems.append(f"machine {image.machine:#x}, not i386")
+    if image.magic != PE32_MAGIC:
+        problems.append(f"optional header magic {image.magic:#x}, not PE32")
+    if image.is_dll:
+        problems.append("a DLL, not a program")
+    if image.subsystem != subsystem:
+        problems.append(f"subsystem {image.subsystem}, not {SUBSYSTEM_NAMES[subsystem]} ({subsystem})")
+    if len(image.data) > max_size:
+        problems.append(f"{len(image.data)} bytes, more than {max_size}")
+    if image.directories[6][0] != 0:
+        problems.append("carries debug information: not stripped")
+    if any(name.startswith(".debug") or name.startswith("/") for name, *_ in image.sections):
+        problems.append("has debug or long-named sections: not stripped")
+    return problems
+
+
 def report(subject, check, problems):
     """Prints each problem and the verdict; returns the exit status."""
     for problem in problems:
