@@ -2,6 +2,7 @@
 
 HINSTANCE ModuleInstance = nullptr;
 wchar_t SettingsPath[SettingsPathUnits] = L"";
+bool SettingsPathBuilt = false;
 int32_t ComPort = 0;
 uint16_t StoredVolume = 10;
 

@@ -12,5 +12,6 @@ const int32_t ComPortNotConfigured = -1;
 
 extern HINSTANCE ModuleInstance;
 extern wchar_t SettingsPath[SettingsPathUnits];  // empty until built
+extern bool SettingsPathBuilt;                   // even when it found no usable path
 extern int32_t ComPort;                          // n of COMn, or ComPortNotConfigured
 extern uint16_t StoredVolume;                    // the only record of the level

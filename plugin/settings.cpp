@@ -14,9 +14,6 @@ const int VolumeDefault = 14;
 // garbled name instead, so such a path is treated as one that does not fit.
 const DWORD ProfilePathUnits = MAX_PATH;
 static_assert(ProfilePathUnits <= SettingsPathUnits, "the settings path buffer holds every usable path");
-
-// Set by the first BuildSettingsPath, even when it found no usable path.
-bool SettingsPathBuilt = false;
 }
 
 void BuildSettingsPath()
