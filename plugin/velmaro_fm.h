@@ -56,3 +56,30 @@ void VELMARO_API ConfigurationDialog(void);
 #ifdef __cplusplus
 }
 #endif
+
+// Every export by name, in ordinal order (1 to 23): X(name) for each, so that
+// a caller's table of function pointers is written once.
+#define VELMARO_FM_EXPORTS(X) \
+    X(ConfigurationDialog) \
+    X(GetBass) \
+    X(GetModuleComment) \
+    X(GetModuleInfo) \
+    X(GetModuleName) \
+    X(GetSignal) \
+    X(GetTreble) \
+    X(GetVolume) \
+    X(HWDeInit) \
+    X(HWInit) \
+    X(IsStereo) \
+    X(ScanStation) \
+    X(SetBass) \
+    X(SetMute) \
+    X(SetStereo) \
+    X(SetTreble) \
+    X(SetVolume) \
+    X(TuneFreq) \
+    X(TuneFreqMuted) \
+    X(VolumeUpDown) \
+    X(GetRdsStation) \
+    X(GetRdsText) \
+    X(GetRdsTime)

@@ -62,3 +62,16 @@ int32_t GPSTMC_API GpsTmc_GetRdsTime(GpsTmcRdsTime *record);
 #ifdef __cplusplus
 }
 #endif
+
+// The nine functions: X(name) for each, so that a table of function pointers
+// over the library is written once.
+#define GPSTMC_FUNCTIONS(X) \
+    X(GpsTmc_InitV4) \
+    X(GpsTmc_Uninit) \
+    X(GpsTmc_ControlTuner) \
+    X(GpsTmc_SetParam) \
+    X(GpsTmc_GetTunerFrequency) \
+    X(GpsTmc_GetRdsHealth) \
+    X(GpsTmc_GetRdsStation) \
+    X(GpsTmc_GetRadiotext) \
+    X(GpsTmc_GetRdsTime)
