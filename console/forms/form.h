@@ -7,10 +7,7 @@
 #include <string>
 
 #include "events.h"
-
-struct Bounds {
-    int left, top, width, height;
-};
+#include "window.h"
 
 struct FontFace {
     const char *name;
