@@ -12,37 +12,41 @@ class TForm1 : public TForm {
 public:
     TForm1();
 
-    TEdit EFrequency;
-    TButton Button6;
-    TButton Button4;
-    TButton Button5;
-    TButton Button10;
-    TTrackBar TrackBar1;
-    TButton Button3;
-    TButton Button1;
-    TButton Button2;
-    TEdit Edit3;
-    TButton Button8;
-    TEdit Edit2;
-    TButton Button7;
-    TMemo Memo1;
-    TButton Button9;
-    TTimer Timer1;
+    // The controls and their captions. The declaration order is the tab
+    // order: members are made in this order, and Tab follows the order in
+    // which the windows were made.
+    TEdit EFrequency;     // the frequency in MHz, two decimals
+    TButton Button6;      // "Scan +"      -> Button6Click
+    TButton Button4;      // "Tune"        -> Button4Click
+    TButton Button5;      // "Scan -"      -> Button5Click
+    TButton Button10;     // "Tune Muted"  -> Button10Click
+    TTrackBar TrackBar1;  // volume 1..15  -> TrackBar1Change
+    TButton Button3;      // "Mute", "UnMute" while muted -> Button3Click
+    TButton Button1;      // "V +"         -> Button1Click
+    TButton Button2;      // "V -"         -> Button2Click
+    TEdit Edit3;          // the RDS station name
+    TButton Button8;      // "RDS Station" -> Button8Click
+    TEdit Edit2;          // the RDS text
+    TButton Button7;      // "RDS Text"    -> Button7Click
+    TMemo Memo1;          // the module comment
+    TButton Button9;      // "GetModuleComment" -> Button9Click
+    TTimer Timer1;        // every second  -> Timer1Timer
 
-    void FormCreate(TObject *Sender);
-    void FormClose(TObject *Sender);
-    void Button1Click(TObject *Sender);
-    void Button2Click(TObject *Sender);
-    void Button3Click(TObject *Sender);
-    void Button4Click(TObject *Sender);
-    void Button5Click(TObject *Sender);
-    void Button6Click(TObject *Sender);
-    void Button7Click(TObject *Sender);
-    void Button8Click(TObject *Sender);
-    void Button9Click(TObject *Sender);
-    void Button10Click(TObject *Sender);
-    void TrackBar1Change(TObject *Sender);
-    void Timer1Timer(TObject *Sender);
+    // The handlers, in the same order: the form's, then one per control.
+    void FormCreate(TObject *Sender);      // HWInit, tunes the start frequency
+    void FormClose(TObject *Sender);       // HWDeInit
+    void Button6Click(TObject *Sender);    // "Scan +": ScanStation up
+    void Button4Click(TObject *Sender);    // "Tune": TuneFreq
+    void Button5Click(TObject *Sender);    // "Scan -": ScanStation down
+    void Button10Click(TObject *Sender);   // "Tune Muted": TuneFreqMuted
+    void TrackBar1Change(TObject *Sender); // SetVolume
+    void Button3Click(TObject *Sender);    // "Mute" / "UnMute": SetMute
+    void Button1Click(TObject *Sender);    // "V +": VolumeUpDown(1)
+    void Button2Click(TObject *Sender);    // "V -": VolumeUpDown(-1)
+    void Button8Click(TObject *Sender);    // "RDS Station": GetRdsStation
+    void Button7Click(TObject *Sender);    // "RDS Text": GetRdsText
+    void Button9Click(TObject *Sender);    // "GetModuleComment"
+    void Timer1Timer(TObject *Sender);     // "RDS Text" and "RDS Station"
 
 private:
     uint16_t ConsoleVolume = 0;  // the level last read with GetVolume

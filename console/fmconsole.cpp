@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <exception>
 
 #include "Unit1.h"
 #include "forms/application.h"
@@ -15,7 +16,14 @@ void __verbose_terminate_handler() { std::abort(); }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    Application.Initialize();
-    Form1 = Application.CreateForm<TForm1>();
-    return Application.Run();
+    // A window that cannot be made is shown as any other error, and the
+    // program ends instead of running on without its window.
+    try {
+        Application.Initialize();
+        Form1 = Application.CreateForm<TForm1>();
+        return Application.Run();
+    } catch (const std::exception &error) {
+        Application.ShowException(error);
+        return 1;
+    }
 }

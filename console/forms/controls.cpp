@@ -7,9 +7,8 @@
 TControl::TControl(TForm &parent, const char *windowClass, DWORD style, DWORD extendedStyle, Bounds bounds,
                    const std::string &text)
 {
-    window_ = CreateWindowExA(extendedStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style, bounds.left,
-                              bounds.top, bounds.width, bounds.height, parent.Handle(), nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+    window_ = CreateWindowOrRaise(extendedStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, bounds,
+                                  parent.Handle(), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
 }
@@ -27,12 +26,7 @@ TControl *TControl::Of(HWND window)
     return reinterpret_cast<TControl *>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-std::string TControl::Text() const
-{
-    std::string text(static_cast<size_t>(GetWindowTextLengthA(window_)) + 1, '\0');
-    text.resize(static_cast<size_t>(GetWindowTextA(window_, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
+std::string TControl::Text() const { return ReadWindowText(window_); }
 
 void TControl::SetText(const std::string &text) { SetWindowTextA(window_, text.c_str()); }
 
@@ -41,10 +35,12 @@ TButton::TButton(TForm &parent, Bounds bounds, const std::string &caption)
 {
 }
 
-void TButton::Notified(WORD code)
+bool TButton::OnReflectedCommand(WORD code)
 {
-    if (code == BN_CLICKED)
-        Raise(OnClick, this);
+    if (code != BN_CLICKED)
+        return false;
+    Raise(OnClick, this);
+    return true;
 }
 
 TEdit::TEdit(TForm &parent, Bounds bounds)
@@ -141,12 +137,13 @@ void TTrackBar::SetRange(int min, int max)
     }
 }
 
-void TTrackBar::Scrolled()
+bool TTrackBar::OnReflectedScroll(WORD)
 {
     // A drag reports every step and then its end; only a new position counts.
     const int position = static_cast<int>(SendMessageW(Handle(), TBM_GETPOS, 0, 0));
     if (position != position_)
         Moved(position);
+    return true;
 }
 
 void TTrackBar::Moved(int position)

@@ -23,16 +23,19 @@ public:
     // The control behind a child window of a form, if it is one of ours.
     static TControl *Of(HWND window);
 
+    // Reflected messages: the form hands a notification that this control
+    // sent it back to the control, a WM_COMMAND's notification code or a
+    // WM_HSCROLL's scroll code. True when the control handled it; otherwise
+    // the form's default handling applies.
+    virtual bool OnReflectedCommand(WORD) { return false; }
+    virtual bool OnReflectedScroll(WORD) { return false; }
+
 protected:
+    // Raises Exception when the window cannot be made.
     TControl(TForm &parent, const char *windowClass, DWORD style, DWORD extendedStyle, Bounds bounds,
              const std::string &text);
 
 private:
-    friend class TForm;
-    // A notification code of WM_COMMAND, and a move of a scrolling control.
-    virtual void Notified(WORD) {}
-    virtual void Scrolled() {}
-
     HWND window_ = nullptr;
 };
 
@@ -44,8 +47,7 @@ public:
 
     NotifyEvent OnClick;
 
-private:
-    void Notified(WORD code) override;
+    bool OnReflectedCommand(WORD code) override;
 };
 
 class TEdit : public TControl {
@@ -93,8 +95,9 @@ public:
 
     NotifyEvent OnChange;
 
+    bool OnReflectedScroll(WORD code) override;
+
 private:
-    void Scrolled() override;
     void Moved(int position);
 
     int min_, max_, position_;

@@ -5,22 +5,23 @@
 
 TForm::TForm(const char *className, const std::string &caption, Bounds bounds, FontFace font)
 {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    if (!GetClassInfoExA(instance, className, &windowClass)) {
-        windowClass.lpfnWndProc = WindowProcedure;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        windowClass.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = className;
-        RegisterClassExA(&windowClass);
-    }
+    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = className;
+    RegisterWindowClass(windowClass);
     font_ = CreateFontA(-font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.name);
-    window_ = CreateWindowExA(0, className, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, bounds.left,
-                              bounds.top, bounds.width, bounds.height, nullptr, nullptr, instance, this);
+    try {
+        window_ = CreateWindowOrRaise(0, className, caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, bounds, nullptr,
+                                      this);
+    } catch (...) {
+        // No destructor runs for a form that was never made.
+        DeleteObject(font_);
+        throw;
+    }
 }
 
 TForm::~TForm()
@@ -32,12 +33,7 @@ TForm::~TForm()
     DeleteObject(font_);
 }
 
-std::string TForm::Caption() const
-{
-    char text[256] = "";
-    GetWindowTextA(window_, text, sizeof text);
-    return text;
-}
+std::string TForm::Caption() const { return ReadWindowText(window_); }
 
 void TForm::Show()
 {
@@ -115,15 +111,20 @@ LRESULT TForm::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
+        // Reflected: the control that sent it handles its own notification.
         if (TControl *control = TControl::Of(reinterpret_cast<HWND>(lParam))) {
-            Application.Guard([&] { control->Notified(HIWORD(wParam)); });
-            return 0;
+            bool handled = false;
+            Application.Guard([&] { handled = control->OnReflectedCommand(HIWORD(wParam)); });
+            if (handled)
+                return 0;
         }
         break;
     case WM_HSCROLL:
         if (TControl *control = TControl::Of(reinterpret_cast<HWND>(lParam))) {
-            Application.Guard([&] { control->Scrolled(); });
-            return 0;
+            bool handled = false;
+            Application.Guard([&] { handled = control->OnReflectedScroll(LOWORD(wParam)); });
+            if (handled)
+                return 0;
         }
         break;
     case WM_ACTIVATE:

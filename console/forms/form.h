@@ -1,5 +1,5 @@
-// A top-level window of its own class, holding child controls and routing
-// their notifications to them.
+// A top-level window of its own class, holding child controls and handing
+// their notifications back to them (reflection).
 #pragma once
 
 #include <windows.h>
@@ -7,10 +7,7 @@
 #include <string>
 
 #include "events.h"
-
-struct Bounds {
-    int left, top, width, height;
-};
+#include "window.h"
 
 struct FontFace {
     const char *name;
@@ -43,6 +40,7 @@ public:
 protected:
     // The window class is named after the form's class, e.g. "TForm1";
     // bounds are the outer window, the background is the button face.
+    // Raises Exception when the window cannot be made.
     TForm(const char *className, const std::string &caption, Bounds bounds, FontFace font);
 
 private:

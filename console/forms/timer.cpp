@@ -1,6 +1,7 @@
 #include "timer.h"
 
 #include "application.h"
+#include "window.h"
 
 namespace {
 const char TimerWindowClass[] = "TTimerWindow";
@@ -9,16 +10,11 @@ const UINT_PTR TickId = 1;
 
 TTimer::TTimer(unsigned intervalMs, bool enabled) : interval_(intervalMs), enabled_(enabled)
 {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    if (!GetClassInfoExA(instance, TimerWindowClass, &windowClass)) {
-        windowClass.lpfnWndProc = WindowProcedure;
-        windowClass.hInstance = instance;
-        windowClass.lpszClassName = TimerWindowClass;
-        RegisterClassExA(&windowClass);
-    }
-    window_ = CreateWindowExA(0, TimerWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.lpszClassName = TimerWindowClass;
+    RegisterWindowClass(windowClass);
+    window_ = CreateWindowOrRaise(0, TimerWindowClass, "", 0, {0, 0, 0, 0}, HWND_MESSAGE, nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     Restart();
 }

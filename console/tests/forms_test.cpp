@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "forms/exceptions.h"
 #include "forms/form.h"
 #include "forms/timer.h"
+#include "forms/window.h"
 #include "windows_ui.h"
 
 namespace {
@@ -180,6 +183,82 @@ TEST_F(Forms, ControlsTakeTheFormsFont)
     ASSERT_NE(0, GetObjectA(font, sizeof described, &described));
     EXPECT_STREQ("MS Sans Serif", described.lfFaceName);
     EXPECT_EQ(-11, described.lfHeight);
+}
+
+// A control that keeps the notification codes the form reflects to it.
+class TRecordingEdit : public TEdit {
+public:
+    using TEdit::TEdit;
+    bool OnReflectedCommand(WORD code) override
+    {
+        codes.push_back(code);
+        return true;
+    }
+    std::vector<WORD> codes;
+};
+
+TEST_F(Forms, FormReflectsACommandToTheControlThatSentItOnly)
+{
+    TRecordingEdit edit(*form, {10, 200, 100, 21});
+    int clicks = 0;
+    form->Button.OnClick = [&](TObject *) { ++clicks; };
+    edit.SetText("89.20");  // the edit tells its parent of the change
+    EXPECT_NE(edit.codes.end(), std::find(edit.codes.begin(), edit.codes.end(), EN_CHANGE));
+    edit.codes.clear();
+    SendMessageW(form->Button.Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(1, clicks);
+    EXPECT_TRUE(edit.codes.empty());
+}
+
+// The layer's error, from the real calls: a window that cannot be made does
+// not go on as a null handle.
+TEST_F(Forms, WindowThatCannotBeMadeRaisesTheLayersErrorNamingItsClass)
+{
+    HWND gone = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, gone);
+    DestroyWindow(gone);
+    const struct {
+        const char *name;
+        std::function<void()> create;
+        const char *message;  // followed by the system's reason: " (error N)"
+        std::vector<DWORD> errors;
+    } cases[] = {
+        {"a class nobody registered",
+         [] { CreateWindowOrRaise(0, "TNoSuchClass", "", WS_OVERLAPPEDWINDOW, {0, 0, 10, 10}, nullptr, nullptr); },
+         "Cannot create a window of class 'TNoSuchClass'",
+         {ERROR_CANNOT_FIND_WND_CLASS, ERROR_CLASS_DOES_NOT_EXIST}},  // Windows' and Wine's
+        {"a parent that is no longer a window",
+         [&] { CreateWindowOrRaise(0, "BUTTON", "", WS_CHILD, {0, 0, 10, 10}, gone, nullptr); },
+         "Cannot create a window of class 'BUTTON'", {ERROR_INVALID_WINDOW_HANDLE}},
+        {"a control of a form whose window is gone",
+         [&] {
+             DestroyWindow(form->Handle());
+             TButton late(*form, {10, 60, 75, 25}, "Late");
+         },
+         "Cannot create a window of class 'BUTTON'", {ERROR_TLW_WITH_WSCHILD}},
+        {"a class the system refuses to register",
+         [] {
+             WNDCLASSEXA refused{};
+             refused.lpfnWndProc = DefWindowProcA;
+             refused.lpszClassName = "TRefusedClass";
+             refused.cbClsExtra = -1;
+             RegisterWindowClass(refused);
+         },
+         "Cannot register the window class 'TRefusedClass'", {ERROR_INVALID_PARAMETER}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.create();
+            ADD_FAILURE() << "nothing was raised";
+        } catch (const Exception &error) {
+            std::vector<std::string> expected;
+            for (DWORD code : c.errors)
+                expected.push_back(std::string(c.message) + " (error " + std::to_string(code) + ")");
+            EXPECT_NE(expected.end(), std::find(expected.begin(), expected.end(), error.what()))
+                << "raised: " << error.what() << "\nexpected: " << expected.front();
+        }
+    }
 }
 
 }  // namespace
