@@ -5,9 +5,9 @@
 #include <string>
 
 #include "band_file.h"
-#include "clock.h"
 #include "gpstmc.h"
 #include "receiver.h"
+#include "time_source.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ enum InitResult : int32_t {
 };
 
 struct Session {
-    explicit Session(Band band) : receiver(std::move(band), clock) {}
-    SystemClock clock;
+    explicit Session(Band band) : receiver(std::move(band), time) {}
+    SystemTime time;
     Receiver receiver;
 };
 
