@@ -7,6 +7,9 @@
 #include <stdint.h>
 
 enum : int { SettingsPathUnits = 1024 };
+// The values at load, until HWInit reads the settings.
+const int32_t ComPortAtLoad = 0;
+const uint16_t StoredVolumeAtLoad = 10;
 // What the settings give when they name no port.
 const int32_t ComPortNotConfigured = -1;
 

@@ -11,7 +11,7 @@ const DWORD SeekWaitMs = 400;
 
 void VELMARO_API TuneFreq(uint32_t kilohertz)
 {
-    GpsTmc_ControlTuner(TuneCommand, static_cast<int32_t>(kilohertz / KilohertzPerChannel));
+    GpsTmc_ControlTuner(gpstmc::TuneCommand, static_cast<int32_t>(kilohertz / KilohertzPerChannel));
 }
 
 // Same as TuneFreq: the receiver tunes silently enough by itself.
@@ -22,7 +22,7 @@ void VELMARO_API TuneFreqMuted(uint32_t kilohertz)
 
 int32_t VELMARO_API ScanStation(int32_t upward, int32_t)
 {
-    GpsTmc_ControlTuner(upward != 0 ? SeekUpCommand : SeekDownCommand, 0);
+    GpsTmc_ControlTuner(upward != 0 ? gpstmc::SeekUpCommand : gpstmc::SeekDownCommand, 0);
     // A fixed wait: whatever the receiver has reached by then is the answer.
     Sleep(SeekWaitMs);
     int32_t channel = 0;

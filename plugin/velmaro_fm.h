@@ -5,7 +5,7 @@
 #include <stdint.h>
 #include <wchar.h>
 
-#include "receiver/gpstmc.h"
+#include "gpstmc.h"
 
 #ifdef _WIN32
 #define VELMARO_API __stdcall

@@ -11,7 +11,7 @@ const uint16_t Silence = 0;
 
 bool IsAcceptedLevel(uint16_t level) { return level >= LowestLevel && level <= HighestLevel; }
 
-void SendLevel(uint16_t level) { GpsTmc_SetParam(VolumeParam, level); }
+void SendLevel(uint16_t level) { GpsTmc_SetParam(gpstmc::VolumeParam, level); }
 }
 
 uint32_t VELMARO_API GetVolume(void) { return StoredVolume; }

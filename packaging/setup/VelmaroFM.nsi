@@ -5,7 +5,7 @@
 ; the user's settings and other plug-ins' sections).
 ;
 ; makensis defines, set by cmake/SetupPackage.cmake:
-;   VERSION     1.1.0.1
+;   VERSION     the four-part version of project(VERSION) in CMakeLists.txt
 ;   TARGET      x86-unicode (shipped) or amd64-unicode (the twin for 64-bit Wine)
 ;   FILES       a generated script listing the staged files
 ;   LICENSE     the licence text shown before installing

@@ -23,8 +23,8 @@ std::unique_ptr<GroupSource> sourceFor(const StationSpec &station)
 
 } // namespace
 
-Receiver::Receiver(Band band, const Clock &clock)
-    : band_(std::move(band)), clock_(clock),
+Receiver::Receiver(Band band, const TimeSource &time)
+    : band_(std::move(band)), time_(time),
       tuner_([this](int channel) { return levelAt(channel); }, band_.seekThreshold, firstChannel(band_))
 {
     for (const auto &station : band_.stations) {
@@ -33,7 +33,7 @@ Receiver::Receiver(Band band, const Clock &clock)
         onAir_.emplace(station.channel,
                        OnAir{std::move(source), BlockNoise(station.lossPercent, static_cast<uint32_t>(station.channel))});
     }
-    tuner_.tune(firstChannel(band_), clock_.nowMilliseconds());
+    tuner_.tune(firstChannel(band_), time_.nowMilliseconds());
     startListening();
 }
 
@@ -52,14 +52,14 @@ void Receiver::startListening()
 
 bool Receiver::tune(int channel)
 {
-    if (!tuner_.tune(channel, clock_.nowMilliseconds())) return false;
+    if (!tuner_.tune(channel, time_.nowMilliseconds())) return false;
     startListening();
     return true;
 }
 
 void Receiver::seek(bool upward)
 {
-    tuner_.startSeek(upward, clock_.nowMilliseconds());
+    tuner_.startSeek(upward, time_.nowMilliseconds());
     startListening();
 }
 
@@ -72,7 +72,7 @@ bool Receiver::setVolume(int level)
 
 void Receiver::catchUp()
 {
-    int64_t now = clock_.nowMilliseconds();
+    int64_t now = time_.nowMilliseconds();
     tuner_.update(now);
     if (tuner_.seeking()) return;
     auto station = onAir_.find(tuner_.channel());

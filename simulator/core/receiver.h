@@ -1,6 +1,6 @@
 // The simulated FM receiver: a tuner over the band, the RDS decoder fed at
 // the broadcast rate from the tuned station, the output level and the
-// quality figure. No thread: every call first catches up with the clock.
+// quality figure. No thread: every call first catches up with its time source.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,10 @@
 
 #include "band.h"
 #include "block_noise.h"
-#include "clock.h"
 #include "group_source.h"
 #include "rds_decoder.h"
 #include "signal_meter.h"
+#include "time_source.h"
 #include "tuner.h"
 
 class Receiver {
@@ -27,7 +27,7 @@ public:
     static constexpr int64_t kMostGroupsPerCatchUp = 4096;
 
     // Starts on the band's first station, or at the bottom of the band.
-    Receiver(Band band, const Clock &clock);
+    Receiver(Band band, const TimeSource &time);
     // The tuner holds on to this receiver: it stays where it was made.
     Receiver(const Receiver &) = delete;
     Receiver &operator=(const Receiver &) = delete;
@@ -57,7 +57,7 @@ private:
     int levelAt(int channel) const;
 
     Band band_;
-    const Clock &clock_;
+    const TimeSource &time_;
     std::map<int, OnAir> onAir_;
     Tuner tuner_;
     RdsDecoder decoder_;

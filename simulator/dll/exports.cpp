@@ -5,9 +5,9 @@
 #include <string>
 
 #include "band_file.h"
-#include "clock.h"
 #include "gpstmc.h"
 #include "receiver.h"
+#include "time_source.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ enum InitResult : int32_t {
 };
 
 struct Session {
-    explicit Session(Band band) : receiver(std::move(band), clock) {}
-    SystemClock clock;
+    explicit Session(Band band) : receiver(std::move(band), time) {}
+    SystemTime time;
     Receiver receiver;
 };
 
@@ -77,9 +77,9 @@ int32_t GPSTMC_API GpsTmc_ControlTuner(int32_t command, int32_t value)
     return guarded([&]() -> int32_t {
         if (!session) return 0;
         switch (command) {
-        case TuneCommand: return session->receiver.tune(value) ? 1 : 0;
-        case SeekUpCommand: session->receiver.seek(true); return 1;
-        case SeekDownCommand: session->receiver.seek(false); return 1;
+        case gpstmc::TuneCommand: return session->receiver.tune(value) ? 1 : 0;
+        case gpstmc::SeekUpCommand: session->receiver.seek(true); return 1;
+        case gpstmc::SeekDownCommand: session->receiver.seek(false); return 1;
         default: return 0;
         }
     });
@@ -88,7 +88,7 @@ int32_t GPSTMC_API GpsTmc_ControlTuner(int32_t command, int32_t value)
 int32_t GPSTMC_API GpsTmc_SetParam(int32_t parameter, int32_t value)
 {
     return guarded([&]() -> int32_t {
-        if (!session || parameter != VolumeParam) return 0;
+        if (!session || parameter != gpstmc::VolumeParam) return 0;
         return session->receiver.setVolume(value) ? 1 : 0;
     });
 }

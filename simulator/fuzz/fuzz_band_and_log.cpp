@@ -8,11 +8,11 @@
 #include <string>
 
 #include "band.h"
-#include "clock.h"
 #include "dump.h"
 #include "hexlog.h"
 #include "rds_decoder.h"
 #include "receiver.h"
+#include "time_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Any "log" line reads the input itself, so recorded stations get groups.
     auto result = parseBand(text, [&](const std::string &) { return std::optional<std::string>(text); });
     if (!result.ok()) return 0;
-    ManualClock clock(1797406200000);
-    Receiver receiver(result.band, clock);
+    ManualTime time(1797406200000);
+    Receiver receiver(result.band, time);
     for (int step = 0; step < 40; ++step) {
-        clock.advance(step * 97);
+        time.advance(step * 97);
         switch (step % 5) {
         case 0: receiver.seek(step % 2 == 0); break;
         case 1: receiver.tune(kBandFirstChannel + step * 7); break;

@@ -46,8 +46,8 @@ std::string utf8(const std::optional<std::u16string> &text) { return text ? utf1
 
 class ReceiverTest : public ::testing::Test {
 protected:
-    ManualClock clock{kStart};
-    Receiver receiver{testBand(), clock};
+    ManualTime time{kStart};
+    Receiver receiver{testBand(), time};
 };
 
 TEST_F(ReceiverTest, StartsOnTheFirstStationWithNothingDecoded)
@@ -59,19 +59,19 @@ TEST_F(ReceiverTest, StartsOnTheFirstStationWithNothingDecoded)
 
 TEST_F(ReceiverTest, DecodesTheTunedStationAsTimeGoesBy)
 {
-    clock.advance(10000);
+    time.advance(10000);
     EXPECT_EQ(receiver.programmeId(), 0xC202);
     EXPECT_EQ(utf8(receiver.stationName()), "CITY FM ");
     EXPECT_EQ(utf8(receiver.radioText()), "City FM traffic");
     ClockTime expected{2026, 12, 16, 8, 30, 60};
     EXPECT_EQ(receiver.clockTime(), expected);
-    clock.set(kStart + RdsEncoder::kMillisecondsPerText + 5000);  // the second text has had time
+    time.set(kStart + RdsEncoder::kMillisecondsPerText + 5000);  // the second text has had time
     EXPECT_EQ(utf8(receiver.radioText()), "Second text");
 }
 
 TEST_F(ReceiverTest, TuningElsewhereClearsWhatWasDecoded)
 {
-    clock.advance(10000);
+    time.advance(10000);
     ASSERT_TRUE(receiver.stationName());
     ASSERT_TRUE(receiver.tune(946));
     EXPECT_FALSE(receiver.programmeId());
@@ -82,7 +82,7 @@ TEST_F(ReceiverTest, TuningElsewhereClearsWhatWasDecoded)
 
 TEST_F(ReceiverTest, TuningOutsideTheBandChangesNothing)
 {
-    clock.advance(10000);
+    time.advance(10000);
     EXPECT_FALSE(receiver.tune(0));
     EXPECT_FALSE(receiver.tune(1081));
     EXPECT_EQ(receiver.channel(), 889);
@@ -92,15 +92,15 @@ TEST_F(ReceiverTest, TuningOutsideTheBandChangesNothing)
 TEST_F(ReceiverTest, SeekLandsOnTheNextStrongStationAndThenDecodesIt)
 {
     receiver.seek(true);
-    clock.advance(400);
+    time.advance(400);
     EXPECT_EQ(receiver.channel(), 889 + 16) << "mid-search";
     EXPECT_TRUE(receiver.seeking());
     EXPECT_EQ(receiver.signalQuality(), 0);
-    clock.advance((946 - 889) * Tuner::kDwellMilliseconds - 400);
+    time.advance((946 - 889) * Tuner::kDwellMilliseconds - 400);
     EXPECT_EQ(receiver.channel(), 946);
     EXPECT_FALSE(receiver.seeking());
     EXPECT_FALSE(receiver.stationName());
-    clock.advance(30000);
+    time.advance(30000);
     EXPECT_EQ(receiver.programmeId(), 0xC203);
 }
 
@@ -108,25 +108,25 @@ TEST_F(ReceiverTest, SeekSkipsTheFaintStationAndWraps)
 {
     ASSERT_TRUE(receiver.tune(1045));
     receiver.seek(true);
-    clock.advance(60000);
+    time.advance(60000);
     EXPECT_EQ(receiver.channel(), 889);
     receiver.seek(false);
-    clock.advance(60000);
+    time.advance(60000);
     EXPECT_EQ(receiver.channel(), 1045) << "down from 88.9 wraps past the bottom";
 }
 
 TEST_F(ReceiverTest, SignalFollowsLevelAndBlockErrors)
 {
-    clock.advance(5000);
+    time.advance(5000);
     EXPECT_EQ(receiver.signalQuality(), 65) << "clean station: its level";
     receiver.tune(946);
     EXPECT_EQ(receiver.signalQuality(), 50) << "no groups yet: the level";
-    clock.advance(20000);
+    time.advance(20000);
     int noisy = receiver.signalQuality();
     EXPECT_GT(noisy, 15);
     EXPECT_LT(noisy, 42) << "40% of blocks lost pulls the figure down";
     receiver.tune(1045);
-    clock.advance(5000);
+    time.advance(5000);
     EXPECT_EQ(receiver.signalQuality(), 75) << "no RDS: the level";
     receiver.tune(1000);
     EXPECT_EQ(receiver.signalQuality(), 0) << "no station";
@@ -144,9 +144,9 @@ TEST_F(ReceiverTest, VolumeIsTheOutputLevel)
 
 TEST_F(ReceiverTest, AClockSetBackDeliversNothingUntilItCatchesUp)
 {
-    clock.advance(-60000);
+    time.advance(-60000);
     EXPECT_FALSE(receiver.stationName());
-    clock.set(kStart + 10000);
+    time.set(kStart + 10000);
     EXPECT_TRUE(receiver.stationName());
 }
 
@@ -163,13 +163,13 @@ TEST(ReceiverRate, GroupsArriveEvery87_6Milliseconds)
     for (const auto &group : nameCycle(0x1234, "ABCDEFGH")) station.recordedGroups.push_back(group);
     band.stations.push_back(station);
 
-    ManualClock clock(0);
-    Receiver receiver(band, clock);
+    ManualTime time(0);
+    Receiver receiver(band, time);
     EXPECT_EQ(Receiver::groupsSentWithin(437), 4);
     EXPECT_EQ(Receiver::groupsSentWithin(438), 5);
-    clock.set(437);
+    time.set(437);
     EXPECT_FALSE(receiver.stationName());
-    clock.set(438);
+    time.set(438);
     EXPECT_EQ(utf8(receiver.stationName()), "ABCDEFGH");
 }
 
@@ -183,9 +183,9 @@ TEST(ReceiverRate, ALongSilenceIsCaughtUpInBoundedWork)
     station.programmeId = 0x1234;
     station.stationName = "LONG";
     band.stations.push_back(station);
-    ManualClock clock(0);
-    Receiver receiver(band, clock);
-    clock.set(int64_t{30} * 24 * 3600 * 1000);  // a month without a call
+    ManualTime time(0);
+    Receiver receiver(band, time);
+    time.set(int64_t{30} * 24 * 3600 * 1000);  // a month without a call
     EXPECT_EQ(utf8(receiver.stationName()), "LONG    ");
 }
 

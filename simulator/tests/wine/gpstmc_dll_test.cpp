@@ -83,9 +83,9 @@ TEST_F(SimulatorDll, OutsideASessionEveryCallAnswersNoDataAndWritesNothing)
 {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "before opening" : "after closing");
-        EXPECT_EQ(receiver.ControlTuner(TuneCommand, 1045), 0);
-        EXPECT_EQ(receiver.ControlTuner(SeekUpCommand, 0), 0);
-        EXPECT_EQ(receiver.SetParam(VolumeParam, 10), 0);
+        EXPECT_EQ(receiver.ControlTuner(gpstmc::TuneCommand, 1045), 0);
+        EXPECT_EQ(receiver.ControlTuner(gpstmc::SeekUpCommand, 0), 0);
+        EXPECT_EQ(receiver.SetParam(gpstmc::VolumeParam, 10), 0);
         int32_t frequency = -7;
         EXPECT_EQ(receiver.GetTunerFrequency(&frequency), 0);
         EXPECT_EQ(frequency, -7);
@@ -122,10 +122,10 @@ TEST_F(SimulatorDll, OpensOnlyOnTheBandsPort)
 TEST_F(SimulatorDll, TunesWithinTheBandOnly)
 {
     open();
-    EXPECT_EQ(receiver.ControlTuner(TuneCommand, 1045), 1);
+    EXPECT_EQ(receiver.ControlTuner(gpstmc::TuneCommand, 1045), 1);
     EXPECT_EQ(receiver.frequency(), 1045);
     for (int32_t outside : {0, 874, 1081}) {
-        EXPECT_EQ(receiver.ControlTuner(TuneCommand, outside), 0);
+        EXPECT_EQ(receiver.ControlTuner(gpstmc::TuneCommand, outside), 0);
         EXPECT_EQ(receiver.frequency(), 1045);
     }
     EXPECT_EQ(receiver.ControlTuner(0x99, 0), 0) << "unknown command";
@@ -135,17 +135,17 @@ TEST_F(SimulatorDll, SeekLandsOnTheNextStationOrReportsWhereItHasGot)
 {
     open();
     // Up from 89.2 the faint 89.6 is passed over; 90.1 is 9 channels away: done within 400 ms.
-    ASSERT_EQ(receiver.ControlTuner(SeekUpCommand, 0), 1);
+    ASSERT_EQ(receiver.ControlTuner(gpstmc::SeekUpCommand, 0), 1);
     Sleep(400);
     EXPECT_EQ(receiver.frequency(), 901);
     // Down from 89.2: 88.5, 7 channels.
-    receiver.ControlTuner(TuneCommand, 892);
-    ASSERT_EQ(receiver.ControlTuner(SeekDownCommand, 0), 1);
+    receiver.ControlTuner(gpstmc::TuneCommand, 892);
+    ASSERT_EQ(receiver.ControlTuner(gpstmc::SeekDownCommand, 0), 1);
     Sleep(400);
     EXPECT_EQ(receiver.frequency(), 885);
     // Up from 91.6 the next station is 96.0, 44 channels away.
-    receiver.ControlTuner(TuneCommand, 916);
-    ASSERT_EQ(receiver.ControlTuner(SeekUpCommand, 0), 1);
+    receiver.ControlTuner(gpstmc::TuneCommand, 916);
+    ASSERT_EQ(receiver.ControlTuner(gpstmc::SeekUpCommand, 0), 1);
     Sleep(400);
     // At 25 ms a channel, 400 ms reach 93.2 (a timer tick early: 93.1).
     int32_t midway = receiver.frequency();
@@ -153,8 +153,8 @@ TEST_F(SimulatorDll, SeekLandsOnTheNextStationOrReportsWhereItHasGot)
     EXPECT_LT(midway, 960);
     EXPECT_TRUE(waitFor([&] { return receiver.frequency() == 960; }, 3000));
     // Down from 87.9 wraps to the top of the band: 107.9.
-    receiver.ControlTuner(TuneCommand, 879);
-    ASSERT_EQ(receiver.ControlTuner(SeekDownCommand, 0), 1);
+    receiver.ControlTuner(gpstmc::TuneCommand, 879);
+    ASSERT_EQ(receiver.ControlTuner(gpstmc::SeekDownCommand, 0), 1);
     EXPECT_TRUE(waitFor([&] { return receiver.frequency() == 1079; }, 3000));
 }
 
@@ -170,7 +170,7 @@ TEST_F(SimulatorDll, PublishesTheStationNameAndPiIntoTheCallersBuffers)
     EXPECT_EQ(station.name[9], kUntouched) << "writes the name and its terminator, nothing more";
 
     // Tuning elsewhere clears it.
-    receiver.ControlTuner(TuneCommand, 984);
+    receiver.ControlTuner(gpstmc::TuneCommand, 984);
     StationBuffers other;
     EXPECT_EQ(receiver.GetRdsStation(&other.value, other.name), 0);
     ASSERT_TRUE(waitForStationName(other));
@@ -208,18 +208,18 @@ TEST_F(SimulatorDll, HealthFollowsTheStation)
 {
     open();
     EXPECT_TRUE(waitFor([&] { return receiver.GetRdsHealth() == 80; }, 3000));
-    receiver.ControlTuner(TuneCommand, 930);
+    receiver.ControlTuner(gpstmc::TuneCommand, 930);
     EXPECT_EQ(receiver.GetRdsHealth(), 0) << "no station on 93.0";
-    receiver.ControlTuner(TuneCommand, 909);
+    receiver.ControlTuner(gpstmc::TuneCommand, 909);
     EXPECT_EQ(receiver.GetRdsHealth(), 50) << "no RDS: the level alone";
 }
 
 TEST_F(SimulatorDll, VolumeParameterTakesAnyLevelFromSilenceUp)
 {
     open();
-    EXPECT_EQ(receiver.SetParam(VolumeParam, 0), 1);
-    EXPECT_EQ(receiver.SetParam(VolumeParam, 15), 1);
-    EXPECT_EQ(receiver.SetParam(VolumeParam, -1), 0);
+    EXPECT_EQ(receiver.SetParam(gpstmc::VolumeParam, 0), 1);
+    EXPECT_EQ(receiver.SetParam(gpstmc::VolumeParam, 15), 1);
+    EXPECT_EQ(receiver.SetParam(gpstmc::VolumeParam, -1), 0);
     EXPECT_EQ(receiver.SetParam(7, 1), 0) << "unknown parameter";
 }
 

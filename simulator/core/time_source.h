@@ -1,26 +1,27 @@
 // Where the simulator's time comes from. Everything time-driven (the seek
-// dwell, the RDS group rate, the broadcast clock) reads it, so tests can
+// dwell, the RDS group rate, the broadcast clock time) reads it, so tests can
 // step time by hand instead of waiting.
 #pragma once
 
 #include <cstdint>
 
-class Clock {
+class TimeSource {
 public:
-    virtual ~Clock() = default;
+    virtual ~TimeSource() = default;
     // Milliseconds since 1970-01-01 UTC.
     virtual int64_t nowMilliseconds() const = 0;
 };
 
-class SystemClock : public Clock {
+// The machine's own time.
+class SystemTime : public TimeSource {
 public:
     int64_t nowMilliseconds() const override;
 };
 
 // Time that moves only when told to.
-class ManualClock : public Clock {
+class ManualTime : public TimeSource {
 public:
-    explicit ManualClock(int64_t startMilliseconds = 0) : now_(startMilliseconds) {}
+    explicit ManualTime(int64_t startMilliseconds = 0) : now_(startMilliseconds) {}
     int64_t nowMilliseconds() const override { return now_; }
     void advance(int64_t milliseconds) { now_ += milliseconds; }
     void set(int64_t milliseconds) { now_ = milliseconds; }

@@ -10,6 +10,9 @@
 #define GPSTMC_API
 #endif
 
+// The receiver's own constants, under its name: gpstmc::TuneCommand.
+namespace gpstmc {
+
 // GpsTmc_ControlTuner commands.
 enum : int32_t {
     TuneCommand = 1,         // value: frequency in units of 100 kHz
@@ -21,6 +24,8 @@ enum : int32_t {
 enum : int32_t {
     VolumeParam = 2,  // value: output level, 0 is silence
 };
+
+}  // namespace gpstmc
 
 // Buffer sizes that this system's callers pass, in UTF-16 code units.
 enum : int32_t {
