@@ -197,7 +197,7 @@ TEST(FmctlLoading, TheReceiverLibraryIsLookedForBesideTheHostOnly)
     // one lies in Plugins\. Neither may be loaded: the host would load neither.
     HostFolder host;
     host.Remove(L"gpstmc.dll");
-    ASSERT_TRUE(host.Put(L"double\\gpstmc.dll", L"Plugins\\gpstmc.dll"));
+    ASSERT_TRUE(host.Put(L"recording_receiver\\gpstmc.dll", L"Plugins\\gpstmc.dll"));
     ASSERT_EQ(GetFileAttributesW((ProgramFolder() + L"gpstmc.dll").c_str()) != INVALID_FILE_ATTRIBUTES, true)
         << "the simulated receiver is not beside fmctl.exe: build gpstmc_simulator";
     const Finished finished = host.Run({L"tune", L"101.1"});

@@ -38,13 +38,13 @@ HostFolder::HostFolder(Receiver receiver, const std::string &settings)
 {
     Write(L"Zelvane.exe", "");
     Put(L"VelmaroFM.dll", L"Plugins\\VelmaroFM.dll");
-    // The simulated receiver lies in bin\, the recording one in bin\double\.
-    Put(receiver == Receiver::Recording ? L"double\\gpstmc.dll" : L"gpstmc.dll", L"gpstmc.dll");
+    // The simulated receiver lies in bin\, the recording one in bin\recording_receiver\.
+    Put(receiver == Receiver::Recording ? L"recording_receiver\\gpstmc.dll" : L"gpstmc.dll", L"gpstmc.dll");
     if (!settings.empty())
         folder_.WriteSettings(settings);
     Script({});
-    SetEnvironmentVariableW(L"GPSTMC_DOUBLE_JOURNAL", journal_.c_str());
-    SetEnvironmentVariableW(L"GPSTMC_DOUBLE_SCRIPT", script_.c_str());
+    SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", journal_.c_str());
+    SetEnvironmentVariableW(L"RECORDING_RECEIVER_SCRIPT", script_.c_str());
 }
 
 bool HostFolder::Put(const std::wstring &built, const std::wstring &relative) const

@@ -32,7 +32,7 @@ public:
     const std::wstring &Path() const { return folder_.Path(); }
     std::wstring Below(const std::wstring &relative) const { return folder_.Path() + L"\\" + relative; }
 
-    // Copies a file of the build's bin\ (e.g. L"double\\gpstmc.dll") to a
+    // Copies a file of the build's bin\ (e.g. L"recording_receiver\\gpstmc.dll") to a
     // path below the folder; false if the copy failed.
     bool Put(const std::wstring &built, const std::wstring &relative) const;
     void Write(const std::wstring &relative, const std::string &text) const;

@@ -52,7 +52,7 @@ TEST_F(Adaptor, NeedsNeitherThePluginNorAReceiver)
     // With the plug-in (and the recording receiver it needs) loaded as well.
     const std::wstring folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());
-    HMODULE receiver = LoadLibraryW((folder + L"double\\gpstmc.dll").c_str());
+    HMODULE receiver = LoadLibraryW((folder + L"recording_receiver\\gpstmc.dll").c_str());
     ASSERT_NE(nullptr, receiver);
     HMODULE plugin = LoadLibraryW(L"VelmaroFM.dll");
     ASSERT_NE(nullptr, plugin);

@@ -93,7 +93,7 @@ TEST_P(Dialog, OkStoresBothAndWritesThemLeavingOtherSectionsAlone)
 
     // The new port is in the module state and takes effect at the next open.
     EXPECT_EQ(Run(Ending::Cancel).port, L"4");
-    receiver_double::Reset();
+    recording_receiver::Reset();
     ASSERT_EQ(1, plugin->HWInit());
     EXPECT_EQ(Calls(), (::Calls{"InitV4(0, 4, 38400, 7936)"}));
 }

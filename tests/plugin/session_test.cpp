@@ -92,8 +92,8 @@ TEST_P(Session, ReceiverThatWillNotOpenFailsSilently)
 {
     folder.WriteSettings("[VelmaroFM]\r\nCOMPort=7\r\nVolume=20\r\n");
     for (int failure : {1, -1, 0x100}) {
-        receiver_double::Reset();
-        receiver_double::SetNumber("InitResult", failure);
+        recording_receiver::Reset();
+        recording_receiver::SetNumber("InitResult", failure);
         bool boxShown = true;
         SeenMessageBox seen;
         EXPECT_EQ(0, InitAnsweringWarning(boxShown, seen, 1000)) << failure;
@@ -119,9 +119,9 @@ TEST_P(Session, EverySecondInitReadsTheSettingsAgainAndOpensAgain)
 TEST_P(Session, DeInitSilencesWaits150MsThenCloses)
 {
     OpenWithSettings(3, 12);
-    receiver_double::SetNumber("UninitResult", 5);
+    recording_receiver::SetNumber("UninitResult", 5);
     EXPECT_EQ(1, plugin->HWDeInit());
-    const std::vector<RecordedCall> calls = receiver_double::Calls();
+    const std::vector<RecordedCall> calls = recording_receiver::Calls();
     ASSERT_EQ(CallTexts(calls), (::Calls{"SetParam(2, 0)", "Uninit()"}));
     const long long gap = calls[1].microseconds - calls[0].microseconds;
     EXPECT_GE(gap, 150000 - 1000) << "closed " << gap << " us after silencing";

@@ -34,7 +34,7 @@ class SettingsRead : public testing::TestWithParam<std::tuple<SettingsCase, Look
 TEST_P(SettingsRead, PortReachesTheReceiverAndLevelIsStored)
 {
     const SettingsCase &c = std::get<0>(GetParam());
-    receiver_double::Reset();
+    recording_receiver::Reset();
     ScratchFolder folder;
     if (c.file != nullptr)
         folder.WriteSettings(c.file);
@@ -49,17 +49,17 @@ TEST_P(SettingsRead, PortReachesTheReceiverAndLevelIsStored)
     if (c.port == -1) {
         EXPECT_EQ(0, opened);
         EXPECT_TRUE(warned);
-        EXPECT_EQ(receiver_double::CallTexts(), ::Calls{});
+        EXPECT_EQ(recording_receiver::CallTexts(), ::Calls{});
     } else {
         EXPECT_EQ(1, opened);
         EXPECT_FALSE(warned);
-        EXPECT_EQ(receiver_double::CallTexts(), (::Calls{"InitV4(0, " + std::to_string(c.port) + ", 38400, 7936)"}));
+        EXPECT_EQ(recording_receiver::CallTexts(), (::Calls{"InitV4(0, " + std::to_string(c.port) + ", 38400, 7936)"}));
     }
     EXPECT_EQ(c.level, plugin.GetVolume());
     // The level read is what an unmute sends, whatever it is.
-    receiver_double::Reset();
+    recording_receiver::Reset();
     plugin.SetMute(0);
-    EXPECT_EQ(receiver_double::CallTexts(), (::Calls{"SetParam(2, " + std::to_string(c.level) + ")"}));
+    EXPECT_EQ(recording_receiver::CallTexts(), (::Calls{"SetParam(2, " + std::to_string(c.level) + ")"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(, SettingsRead,

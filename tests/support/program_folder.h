@@ -1,5 +1,5 @@
 // Where the running test program lies: the build's bin/ folder, beside the
-// plug-in, with the recording receiver in double\ below it.
+// plug-in, with the recording receiver in recording_receiver\ below it.
 #pragma once
 
 #include <string>

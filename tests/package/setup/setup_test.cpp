@@ -253,7 +253,7 @@ protected:
         GetDesktopWindow();
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, UninstallKey);
         WriteFile(Host() + L"\\Zelvane.exe", "MZ Zelvane stand-in");
-        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"double\\gpstmc.dll").c_str(), (Host() + L"\\gpstmc.dll").c_str(),
+        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"recording_receiver\\gpstmc.dll").c_str(), (Host() + L"\\gpstmc.dll").c_str(),
                               FALSE));
         host_.WriteSettings(OtherPlugins);
         WriteFile(Host() + L"\\Plugins\\OtherTuner.dll", "MZ another plug-in");
@@ -360,7 +360,7 @@ TEST_F(SetupTest, InstalledConsoleRunsOverTheHostsSettings)
     ASSERT_EQ(Install(), 0);
     ScratchFolder elsewhere;  // the journal must not land in the host's folder
     const std::wstring journal = elsewhere.Path() + L"\\journal.txt";
-    SetEnvironmentVariableW(L"GPSTMC_DOUBLE_JOURNAL", journal.c_str());
+    SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", journal.c_str());
 
     // Started as a double-click starts it: from its own folder.
     std::wstring line = L"\"" + Host() + L"\\fmconsole.exe\"";
@@ -369,7 +369,7 @@ TEST_F(SetupTest, InstalledConsoleRunsOverTheHostsSettings)
     PROCESS_INFORMATION started{};
     ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, Host().c_str(), &startup,
                                &started));
-    SetEnvironmentVariableW(L"GPSTMC_DOUBLE_JOURNAL", nullptr);
+    SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", nullptr);
     CloseHandle(started.hThread);
     HWND window = WaitForProcessWindow(started.dwProcessId, L"TForm1", nullptr, 20000);
     EXPECT_TRUE(window != nullptr) << "the console's window never showed";

@@ -1,11 +1,11 @@
-#include "receiver_double.h"
+#include "recording_receiver_client.h"
 
 #include <windows.h>
 
 #include "program_folder.h"
 #include "recording_receiver.h"
 
-namespace receiver_double {
+namespace recording_receiver {
 namespace {
 HMODULE module = nullptr;
 
@@ -21,7 +21,7 @@ bool Load()
     const std::wstring folder = ProgramFolder();
     if (folder.empty())
         return false;
-    module = LoadLibraryW((folder + L"double\\gpstmc.dll").c_str());
+    module = LoadLibraryW((folder + L"recording_receiver\\gpstmc.dll").c_str());
     return module != nullptr && Find<void *>("RecordingReceiver_Reset") != nullptr;
 }
 
