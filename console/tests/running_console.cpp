@@ -14,9 +14,9 @@ bool IsPointerCall(const std::string &function)
 }
 
 RunningConsole::RunningConsole(const std::string &settings, const std::vector<std::string> &script, Plugin plugin)
-    : journal_(folder_.Path() + L"\\journal.txt"), script_(folder_.Path() + L"\\script.txt")
+    : journal_(folder_.Below(L"journal.txt")), script_(folder_.Below(L"script.txt"))
 {
-    const std::wstring from = ProgramFolder(), to = folder_.Path() + L"\\";
+    const std::wstring from = ProgramFolder() + L"\\", to = folder_.Path() + L"\\";
     // The receiver comes from recording_receiver\: bin\ may hold the simulated one.
     const bool spied = plugin == Plugin::Spied;
     const struct {

@@ -30,7 +30,7 @@ public:
                         const std::string &settings = "[VelmaroFM]\r\nCOMPort=3\r\nVolume=12\r\n");
 
     const std::wstring &Path() const { return folder_.Path(); }
-    std::wstring Below(const std::wstring &relative) const { return folder_.Path() + L"\\" + relative; }
+    std::wstring Below(const std::wstring &relative) const { return folder_.Below(relative); }
 
     // Copies a file of the build's bin\ (e.g. L"recording_receiver\\gpstmc.dll") to a
     // path below the folder; false if the copy failed.
@@ -56,7 +56,7 @@ public:
                         DWORD timeoutMs = 30000) const;
 
 private:
-    ScratchFolder folder_;
+    ScratchFolder folder_{ScratchFolder::MakeCurrentDirectory};
     std::wstring journal_, script_;
 };
 

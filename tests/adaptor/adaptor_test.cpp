@@ -37,6 +37,7 @@ TEST_F(Adaptor, ReturnsOneOnEveryCallHoweverItIsCalled)
     auto asCdecl = reinterpret_cast<CdeclAnswer>(reinterpret_cast<void *>(ByName()));
     auto asStdcall = reinterpret_cast<StdcallAnswer>(reinterpret_cast<void *>(ByOrdinal()));
     for (int call = 0; call < 100; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call + 1));
         ASSERT_EQ(1, asCdecl());
         ASSERT_EQ(1, asStdcall());
     }
@@ -52,7 +53,7 @@ TEST_F(Adaptor, NeedsNeitherThePluginNorAReceiver)
     // With the plug-in (and the recording receiver it needs) loaded as well.
     const std::wstring folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());
-    HMODULE receiver = LoadLibraryW((folder + L"recording_receiver\\gpstmc.dll").c_str());
+    HMODULE receiver = LoadLibraryW((folder + L"\\recording_receiver\\gpstmc.dll").c_str());
     ASSERT_NE(nullptr, receiver);
     HMODULE plugin = LoadLibraryW(L"VelmaroFM.dll");
     ASSERT_NE(nullptr, plugin);

@@ -36,7 +36,7 @@ protected:
 
     static std::vector<std::string> Calls() { return recording_receiver::CallTexts(); }
 
-    ScratchFolder folder;
+    ScratchFolder folder{ScratchFolder::MakeCurrentDirectory};
     std::unique_ptr<PluginLibrary> plugin;
 };
 

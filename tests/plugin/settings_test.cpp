@@ -35,16 +35,15 @@ TEST_P(SettingsRead, PortReachesTheReceiverAndLevelIsStored)
 {
     const SettingsCase &c = std::get<0>(GetParam());
     recording_receiver::Reset();
-    ScratchFolder folder;
+    ScratchFolder folder{ScratchFolder::MakeCurrentDirectory};
     if (c.file != nullptr)
         folder.WriteSettings(c.file);
     PluginLibrary plugin(std::get<1>(GetParam()));
     ASSERT_TRUE(plugin.Loaded());
 
-    WindowWatcher watcher(L"Velmaro FM", DialogClass, [](HWND box) { PressButton(box, IDOK); },
-                          c.port == -1 ? 10000 : 500);
+    DialogAnswerer answerer(L"Velmaro FM", [](HWND box) { PressButton(box, IDOK); });
     const int opened = plugin.HWInit();
-    const bool warned = watcher.Finish();
+    const bool warned = answerer.Shown();
 
     if (c.port == -1) {
         EXPECT_EQ(0, opened);
@@ -77,7 +76,7 @@ TEST_P(SettingsPlace, FileFollowsTheCurrentDirectoryAtEveryInit)
     folder.WriteSettings("[VelmaroFM]\r\nCOMPort=3\r\n");
     ASSERT_EQ(1, plugin->HWInit());
     {
-        ScratchFolder elsewhere;
+        ScratchFolder elsewhere{ScratchFolder::MakeCurrentDirectory};
         elsewhere.WriteSettings("[VelmaroFM]\r\nCOMPort=8\r\nVolume=4\r\n");
         ASSERT_EQ(1, plugin->HWInit());
         EXPECT_EQ(4u, plugin->GetVolume());
@@ -95,9 +94,9 @@ TEST_P(SettingsPlace, IgnoresAFileBesideTheHostInsteadOfBelowIt)
         std::fputs("[VelmaroFM]\r\nCOMPort=3\r\n", file);
         std::fclose(file);
     }
-    WindowWatcher watcher(L"Velmaro FM", DialogClass, [](HWND box) { PressButton(box, IDOK); });
+    DialogAnswerer answerer(L"Velmaro FM", [](HWND box) { PressButton(box, IDOK); });
     EXPECT_EQ(0, plugin->HWInit());
-    EXPECT_TRUE(watcher.Finish());
+    EXPECT_TRUE(answerer.Shown());
 }
 
 PLUGIN_TEST_SUITE(SettingsPlace);
