@@ -63,6 +63,7 @@ TEST_F(ConsoleTest, RdsStationShowsTheNameAndKeepsItWhenThereIsNone)
 
     // No data, though the receiver wrote another name: the field keeps the last one.
     for (int result : {0, 0x200}) {
+        SCOPED_TRACE("GetRdsStation answers " + std::to_string(result));
         ASSERT_TRUE(console->SetScript({"StationResult=" + std::to_string(result), "StationName=OTHER"}));
         mark = Mark();
         Press(L"RDS Station");

@@ -18,6 +18,7 @@ TEST_P(Rds, SignalIsTheLow16BitsOfTheHealthFigure)
         uint32_t signal;
     } cases[] = {{0, 0}, {57, 57}, {0xFFFF, 0xFFFF}, {0x51234, 0x1234}, {0x10000, 0}, {-1, 0xFFFF}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "health 0x" << std::hex << c.health);
         recording_receiver::Reset();
         recording_receiver::SetNumber("RdsHealth", c.health);
         EXPECT_EQ(c.signal, plugin->GetSignal()) << std::hex << c.health;
@@ -28,6 +29,7 @@ TEST_P(Rds, SignalIsTheLow16BitsOfTheHealthFigure)
 TEST_P(Rds, StationPassesBothPointersInOrderAndTheResultUnchanged)
 {
     for (int result : {1, 0, -1, 0x100, 0x7FFFFFFF}) {
+        SCOPED_TRACE("GetRdsStation answers " + std::to_string(result));
         recording_receiver::Reset();
         recording_receiver::SetNumber("StationResult", result);
         recording_receiver::SetNumber("StationValue", 0xD3C2);
@@ -66,6 +68,7 @@ TEST_P(Rds, ZeroResultLeavesTheBufferAsTheReceiverLeftIt)
 TEST_P(Rds, RadioTextPassesTheBufferAndTheResult)
 {
     for (int result : {1, 0, 0x200, -7}) {
+        SCOPED_TRACE("GetRadiotext answers " + std::to_string(result));
         recording_receiver::Reset();
         recording_receiver::SetNumber("RadiotextResult", result);
         recording_receiver::SetText("Radiotext", L"Now: Velmaro morning show \x00e4\x00f6\x00fc");

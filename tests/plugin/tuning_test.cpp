@@ -16,6 +16,7 @@ TEST_P(Tuning, TuneSendsWholeHundredsOfKilohertz)
         int channel;
     } cases[] = {{89200, 892}, {89250, 892}, {89299, 892}, {87500, 875}, {108000, 1080}, {99, 0}, {0, 0}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "TuneFreq(" << c.kilohertz << ")");
         recording_receiver::Reset();
         plugin->TuneFreq(c.kilohertz);
         EXPECT_EQ(Calls(), (::Calls{"ControlTuner(1, " + std::to_string(c.channel) + ")"})) << c.kilohertz;
@@ -46,6 +47,7 @@ TEST_P(Tuning, ScanDirectionPicksTheSeekCommand)
     } cases[] = {{1, 89, 0x20}, {0, 89, 0x21}, {-1, 0, 0x20}, {INT_MIN, 0, 0x20},
                  {0x100, 0, 0x20}, {0, -5, 0x21}, {2, 108, 0x20}, {0, INT_MAX, 0x21}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "ScanStation(" << c.direction << ", " << c.ignored << ")");
         recording_receiver::Reset();
         recording_receiver::SetNumber("TunerFrequency", 913);
         EXPECT_EQ(91300, plugin->ScanStation(c.direction, c.ignored)) << c.direction;
@@ -72,6 +74,7 @@ TEST_P(Tuning, ScanWaits400MsThenReadsWhereTheReceiverIs)
 TEST_P(Tuning, ScanReportsWhateverTheReceiverSays)
 {
     for (int channel : {875, 1080, 0, 3}) {
+        SCOPED_TRACE("the receiver at channel " + std::to_string(channel));
         recording_receiver::Reset();
         recording_receiver::SetNumber("TunerFrequency", channel);
         EXPECT_EQ(channel * 100, plugin->ScanStation(0, 0));
