@@ -58,6 +58,7 @@ protected:
         });
         plugin->ConfigurationDialog();
         shown = answerer.Shown();
+        EXPECT_EQ(answerer.Unexpected(), std::vector<std::wstring>{}) << "boxes of another caption";
         return seen;
     }
 

@@ -50,6 +50,7 @@ protected:
         DialogAnswerer answerer(WarningCaption, [&](HWND box) { seen = ReadAndPressOk(box); });
         const int result = plugin->HWInit();
         boxShown = answerer.Shown();
+        EXPECT_EQ(answerer.Unexpected(), std::vector<std::wstring>{}) << "boxes of another caption";
         return result;
     }
 };

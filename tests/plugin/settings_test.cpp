@@ -44,6 +44,7 @@ TEST_P(SettingsRead, PortReachesTheReceiverAndLevelIsStored)
     DialogAnswerer answerer(L"Velmaro FM", [](HWND box) { PressButton(box, IDOK); });
     const int opened = plugin.HWInit();
     const bool warned = answerer.Shown();
+    EXPECT_EQ(answerer.Unexpected(), std::vector<std::wstring>{}) << "boxes of another caption";
 
     if (c.port == -1) {
         EXPECT_EQ(0, opened);

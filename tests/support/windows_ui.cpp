@@ -137,7 +137,7 @@ LRESULT CALLBACK DialogAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam)
 {
     // Activated, the box is made and filled in; it is answered once its own
     // loop dispatches the timer, with the focus where it put it.
-    if (code == HCBT_ACTIVATE && For(reinterpret_cast<HWND>(wParam)) != nullptr)
+    if (code == HCBT_ACTIVATE && ClassNameOf(reinterpret_cast<HWND>(wParam)) == DialogClass)
         SetTimer(reinterpret_cast<HWND>(wParam), AnswerTimer, USER_TIMER_MINIMUM, Answer);
     return CallNextHookEx(hook, code, wParam, lParam);
 }
@@ -148,5 +148,8 @@ void CALLBACK DialogAnswerer::Answer(HWND window, UINT, UINT_PTR timer, DWORD)
     if (DialogAnswerer *answerer = For(window)) {
         ++answerer->count_;
         answerer->act_(window);
+    } else if (innermost != nullptr) {
+        innermost->unexpected_.push_back(WindowText(window));
+        EndDialog(window, IDCANCEL);
     }
 }

@@ -34,7 +34,9 @@ HWND FocusedWindowOf(HWND window);
 // act(window) reads what it must and ends it. All on the test's own thread, so
 // when the call that could show one returns, Count() is final: that none
 // came is known at once. act must end the box, or the call never returns.
-// Answerers may nest; the innermost whose caption matches answers.
+// Answerers may nest; the innermost whose caption matches answers. A box or
+// dialog that none expects is ended (as by Esc) and its caption kept, so that
+// a test that waits for the wrong one fails at once instead of hanging.
 class DialogAnswerer {
 public:
     DialogAnswerer(const wchar_t *caption, std::function<void(HWND)> act);
@@ -45,6 +47,8 @@ public:
     // How many were answered; Shown(): any.
     int Count() const { return count_; }
     bool Shown() const { return count_ > 0; }
+    // The captions of the boxes that no answerer expected.
+    const std::vector<std::wstring> &Unexpected() const { return unexpected_; }
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
@@ -54,6 +58,7 @@ private:
     std::wstring caption_;
     std::function<void(HWND)> act_;
     int count_ = 0;
+    std::vector<std::wstring> unexpected_;
     DialogAnswerer *outer_;
 };
 
