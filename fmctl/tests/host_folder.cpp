@@ -158,14 +158,25 @@ RunningFmctl::~RunningFmctl()
         CloseHandle(process_);
     }
     for (Pipe *pipe : {&out_, &err_}) {
-        if (pipe->thread != nullptr) {
-            WaitForSingleObject(pipe->thread, 10000);
-            CloseHandle(pipe->thread);
-        }
+        Join(*pipe);
         if (pipe->read != nullptr)
             CloseHandle(pipe->read);
         DeleteCriticalSection(&pipe->lock);
     }
+}
+
+// The pipe ends once fmctl and whatever it started have exited; a reader
+// still blocked after the bound has its read cancelled. Either way it is
+// waited for, so that nothing writes to the text once this returns.
+void RunningFmctl::Join(Pipe &pipe)
+{
+    if (pipe.thread == nullptr)
+        return;
+    if (WaitForSingleObject(pipe.thread, 10000) == WAIT_TIMEOUT)
+        CancelSynchronousIo(pipe.thread);
+    WaitForSingleObject(pipe.thread, INFINITE);
+    CloseHandle(pipe.thread);
+    pipe.thread = nullptr;
 }
 
 DWORD WINAPI RunningFmctl::Drain(void *parameter)
@@ -202,8 +213,7 @@ Finished RunningFmctl::Wait(DWORD timeoutMs)
     }
     GetExitCodeProcess(process_, &finished.exitCode);
     for (Pipe *pipe : {&out_, &err_})
-        if (pipe->thread != nullptr)
-            WaitForSingleObject(pipe->thread, 10000);
+        Join(*pipe);
     finished.out = out_.text;
     finished.err = err_.text;
     return finished;

@@ -77,6 +77,8 @@ public:
 
 private:
     static DWORD WINAPI Drain(void *pipe);
+    struct Pipe;
+    static void Join(Pipe &pipe);
     struct Pipe {
         HANDLE read = nullptr;
         HANDLE thread = nullptr;
