@@ -92,21 +92,9 @@ bool LoadedPlugin::Load(const Installation &installation, std::wstring &error)
         return false;
     }
     std::wstring missing;
-    Resolve(module_, "ConfigurationDialog", ConfigurationDialog, missing);
-    Resolve(module_, "GetModuleComment", GetModuleComment, missing);
-    Resolve(module_, "GetModuleInfo", GetModuleInfo, missing);
-    Resolve(module_, "GetModuleName", GetModuleName, missing);
-    Resolve(module_, "GetSignal", GetSignal, missing);
-    Resolve(module_, "GetVolume", GetVolume, missing);
-    Resolve(module_, "HWDeInit", HWDeInit, missing);
-    Resolve(module_, "HWInit", HWInit, missing);
-    Resolve(module_, "ScanStation", ScanStation, missing);
-    Resolve(module_, "SetMute", SetMute, missing);
-    Resolve(module_, "SetVolume", SetVolume, missing);
-    Resolve(module_, "TuneFreq", TuneFreq, missing);
-    Resolve(module_, "GetRdsStation", GetRdsStation, missing);
-    Resolve(module_, "GetRdsText", GetRdsText, missing);
-    Resolve(module_, "GetRdsTime", GetRdsTime, missing);
+#define VELMARO_FM_RESOLVE(name) Resolve(module_, #name, name, missing);
+    VELMARO_FM_EXPORTS(VELMARO_FM_RESOLVE)
+#undef VELMARO_FM_RESOLVE
     if (!missing.empty()) {
         error = installation.PluginPath() + L" lacks the exports " + missing + L": it is not the Velmaro FM plug-in.";
         return false;

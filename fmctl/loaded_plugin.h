@@ -20,21 +20,10 @@ public:
     // False with a message naming the file and the folder it was looked for in.
     bool Load(const Installation &installation, std::wstring &error);
 
-    decltype(&::ConfigurationDialog) ConfigurationDialog = nullptr;
-    decltype(&::GetModuleComment) GetModuleComment = nullptr;
-    decltype(&::GetModuleInfo) GetModuleInfo = nullptr;
-    decltype(&::GetModuleName) GetModuleName = nullptr;
-    decltype(&::GetSignal) GetSignal = nullptr;
-    decltype(&::GetVolume) GetVolume = nullptr;
-    decltype(&::HWDeInit) HWDeInit = nullptr;
-    decltype(&::HWInit) HWInit = nullptr;
-    decltype(&::ScanStation) ScanStation = nullptr;
-    decltype(&::SetMute) SetMute = nullptr;
-    decltype(&::SetVolume) SetVolume = nullptr;
-    decltype(&::TuneFreq) TuneFreq = nullptr;
-    decltype(&::GetRdsStation) GetRdsStation = nullptr;
-    decltype(&::GetRdsText) GetRdsText = nullptr;
-    decltype(&::GetRdsTime) GetRdsTime = nullptr;
+    // Every export, so that a file lacking one is not taken for the plug-in.
+#define VELMARO_FM_EXPORT_FIELD(name) decltype(&::name) name = nullptr;
+    VELMARO_FM_EXPORTS(VELMARO_FM_EXPORT_FIELD)
+#undef VELMARO_FM_EXPORT_FIELD
 
 private:
     HMODULE module_ = nullptr;

@@ -70,6 +70,7 @@ TEST_F(Forms, SliderClampsItsPositionAndRaisesChangeOnlyWhenItMoves)
     };
     EXPECT_EQ(1, form->Slider.Position());
     for (const auto &step : steps) {
+        SCOPED_TRACE("SetPosition(" + std::to_string(step.set) + ")");
         changes.clear();
         form->Slider.SetPosition(step.set);
         EXPECT_EQ(step.position, form->Slider.Position()) << step.set;
@@ -118,6 +119,7 @@ TEST_F(Forms, MemoLinesSplitAtEveryKindOfLineBreak)
         {"", {}, ""},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE("the text " + testing::PrintToString(std::string(c.text)));
         form->Memo.Lines.SetText(c.text);
         EXPECT_EQ(static_cast<int>(c.lines.size()), form->Memo.Lines.Count()) << c.text;
         for (size_t i = 0; i < c.lines.size(); ++i)
@@ -145,14 +147,14 @@ TEST_F(Forms, ErrorRaisedByAHandlerIsShownWithTheProgramsTitle)
 {
     form->Button.OnClick = [](TObject *) { throw EConvertError("'x' is not a valid floating point value"); };
     std::wstring shown;
-    WindowWatcher watcher(L"console_forms_tests", DialogClass, [&](HWND box) {
+    DialogAnswerer answerer(L"console_forms_tests", [&](HWND box) {
         for (HWND child : ChildWindows(box))
             if (ClassNameOf(child) == L"Static" && !WindowText(child).empty())
                 shown = WindowText(child);
         PressButton(box, IDOK);
     });
     SendMessageW(form->Button.Handle(), BM_CLICK, 0, 0);  // returns once the box is closed
-    ASSERT_TRUE(watcher.Finish()) << "no message box";
+    ASSERT_TRUE(answerer.Shown()) << "no message box";
     EXPECT_EQ(L"'x' is not a valid floating point value.", shown);
     EXPECT_EQ("console_forms_tests", Application.Title());
 }

@@ -32,6 +32,7 @@ TEST(Numbers, TextThatIsNotANumberRaisesAConversionErrorNamingIt)
         {"nan", '.'},  {"0x10", '.'},  {"8 9", '.'},  {"+-1", '.'},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.text << "' with '" << c.separator << "'");
         try {
             StrToFloat(c.text, c.separator);
             ADD_FAILURE() << "'" << c.text << "' was read as a number";

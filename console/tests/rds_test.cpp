@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "console_test.h"
+#include "plugin_library.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ TEST_F(ConsoleTest, RdsStationShowsTheNameAndKeepsItWhenThereIsNone)
 
     // No data, though the receiver wrote another name: the field keeps the last one.
     for (int result : {0, 0x200}) {
+        SCOPED_TRACE("GetRdsStation answers " + std::to_string(result));
         ASSERT_TRUE(console->SetScript({"StationResult=" + std::to_string(result), "StationName=OTHER"}));
         mark = Mark();
         Press(L"RDS Station");
@@ -113,15 +115,13 @@ TEST_F(ConsoleTest, GetModuleCommentFillsTheMemoWithItsThreeLines)
 {
     Start(14);
     // The plug-in's own comment, from the very copy the console loaded.
-    HMODULE module = LoadLibraryExW((console->Folder() + L"\\VelmaroFM.dll").c_str(), nullptr,
-                                    LOAD_WITH_ALTERED_SEARCH_PATH);
-    ASSERT_NE(nullptr, module);
-    auto comment = reinterpret_cast<const char *(__stdcall *)()>(
-        reinterpret_cast<void *>(GetProcAddress(module, "GetModuleComment")));
-    ASSERT_NE(nullptr, comment);
-    const std::string expected8 = comment();
-    const std::wstring expected(expected8.begin(), expected8.end());
-    FreeLibrary(module);
+    std::wstring expected;
+    {
+        PluginLibrary plugin(console->Folder() + L"\\VelmaroFM.dll", Library::BesideIt);
+        ASSERT_NE(nullptr, plugin.GetModuleComment);
+        const std::string expected8 = plugin.GetModuleComment();
+        expected.assign(expected8.begin(), expected8.end());
+    }
 
     const size_t mark = Mark();
     Press(L"GetModuleComment");

@@ -54,6 +54,7 @@ TEST(RdsText, TextEndsAtItsTerminator)
         const char *shown;
     } cases[] = {{L"VELMARO", "VELMARO"}, {L"", ""}, {L"Now: news at nine", "Now: news at nine"}};
     for (const auto &c : cases) {
+        SCOPED_TRACE("the text " + testing::PrintToString(std::string(c.shown)));
         std::wmemset(buffer.Units(), L'#', RdsBufferUnits);
         std::wmemcpy(buffer.Units(), c.text, std::wcslen(c.text) + 1);
         EXPECT_EQ(c.shown, RdsBufferText(buffer.Units()));

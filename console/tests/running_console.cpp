@@ -14,16 +14,16 @@ bool IsPointerCall(const std::string &function)
 }
 
 RunningConsole::RunningConsole(const std::string &settings, const std::vector<std::string> &script, Plugin plugin)
-    : journal_(folder_.Path() + L"\\journal.txt"), script_(folder_.Path() + L"\\script.txt")
+    : journal_(folder_.Below(L"journal.txt")), script_(folder_.Below(L"script.txt"))
 {
-    const std::wstring from = ProgramFolder(), to = folder_.Path() + L"\\";
-    // The receiver comes from double\: bin\ may hold the simulated one.
+    const std::wstring from = ProgramFolder() + L"\\", to = folder_.Path() + L"\\";
+    // The receiver comes from recording_receiver\: bin\ may hold the simulated one.
     const bool spied = plugin == Plugin::Spied;
     const struct {
         const wchar_t *source, *target;
     } files[] = {{L"fmconsole.exe", L"fmconsole.exe"},
                  {L"VelmaroFM.dll", spied ? L"VelmaroFM.real.dll" : L"VelmaroFM.dll"},
-                 {L"double\\gpstmc.dll", L"gpstmc.dll"},
+                 {L"recording_receiver\\gpstmc.dll", L"gpstmc.dll"},
                  {spied ? L"spy\\VelmaroFM.dll" : nullptr, L"VelmaroFM.dll"}};
     for (const auto &file : files)
         if (file.source != nullptr && !CopyFileW((from + file.source).c_str(), (to + file.target).c_str(), FALSE))
@@ -32,8 +32,8 @@ RunningConsole::RunningConsole(const std::string &settings, const std::vector<st
     if (!SetScript(script))
         return;
 
-    SetEnvironmentVariableW(L"GPSTMC_DOUBLE_JOURNAL", journal_.c_str());
-    SetEnvironmentVariableW(L"GPSTMC_DOUBLE_SCRIPT", script_.c_str());
+    SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", journal_.c_str());
+    SetEnvironmentVariableW(L"RECORDING_RECEIVER_SCRIPT", script_.c_str());
     std::wstring commandLine = L"\"" + to + L"fmconsole.exe\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -46,7 +46,7 @@ public:
     bool Running() const;
 
 private:
-    ScratchFolder folder_;
+    ScratchFolder folder_{ScratchFolder::MakeCurrentDirectory};
     std::wstring journal_, script_;
     HANDLE process_ = nullptr;
     DWORD processId_ = 0;

@@ -181,12 +181,12 @@ TEST(FmctlCommands, UsageErrorsExitWithTwoAndTheUsageOnStandardError)
             << Shown(finished);
     }
     // Asked for, the usage is no error.
-    const Finished help = host.RunProgram(ProgramFolder() + L"fmctl.exe", {L"--help"});
+    const Finished help = host.RunProgram(ProgramFolder() + L"\\fmctl.exe", {L"--help"});
     EXPECT_EQ(help.exitCode, 0u) << Shown(help);
     EXPECT_EQ(help.out.rfind("usage: fmctl [--host FOLDER] [--json] COMMAND", 0), 0u) << Shown(help);
     EXPECT_EQ(help.err, "");
     // --host without its folder
-    const Finished finished = host.RunProgram(ProgramFolder() + L"fmctl.exe", {L"--host"});
+    const Finished finished = host.RunProgram(ProgramFolder() + L"\\fmctl.exe", {L"--host"});
     EXPECT_EQ(finished.exitCode, 2u) << Shown(finished);
     EXPECT_EQ(host.Calls(), Calls{});
 }
@@ -197,8 +197,8 @@ TEST(FmctlLoading, TheReceiverLibraryIsLookedForBesideTheHostOnly)
     // one lies in Plugins\. Neither may be loaded: the host would load neither.
     HostFolder host;
     host.Remove(L"gpstmc.dll");
-    ASSERT_TRUE(host.Put(L"double\\gpstmc.dll", L"Plugins\\gpstmc.dll"));
-    ASSERT_EQ(GetFileAttributesW((ProgramFolder() + L"gpstmc.dll").c_str()) != INVALID_FILE_ATTRIBUTES, true)
+    ASSERT_TRUE(host.Put(L"recording_receiver\\gpstmc.dll", L"Plugins\\gpstmc.dll"));
+    ASSERT_EQ(GetFileAttributesW((ProgramFolder() + L"\\gpstmc.dll").c_str()) != INVALID_FILE_ATTRIBUTES, true)
         << "the simulated receiver is not beside fmctl.exe: build gpstmc_simulator";
     const Finished finished = host.Run({L"tune", L"101.1"});
     EXPECT_EQ(finished.exitCode, 1u) << Shown(finished);
@@ -250,7 +250,7 @@ TEST(FmctlCommands, CtrlCEndsRdsWatchAndClosesTheReceiver)
     ASSERT_TRUE(AllocConsole());
     HostFolder host;
     host.Script(RdsScript);
-    RunningFmctl running(QuotedCommandLine(ProgramFolder() + L"fmctl.exe",
+    RunningFmctl running(QuotedCommandLine(ProgramFolder() + L"\\fmctl.exe",
                                            {L"--host", host.Path(), L"rds", L"--watch", L"60"}),
                          ProgramFolder());
     ASSERT_TRUE(running.Started());
@@ -277,7 +277,7 @@ TEST(FmctlCommands, CtrlCEndsRdsWatchAndClosesTheReceiver)
 TEST(FmctlCommands, ConfigureShowsTheStoredSettingsAndTheDialogStoresTheNewPort)
 {
     HostFolder host;
-    RunningFmctl running(QuotedCommandLine(ProgramFolder() + L"fmctl.exe", {L"--host", host.Path(), L"configure"}),
+    RunningFmctl running(QuotedCommandLine(ProgramFolder() + L"\\fmctl.exe", {L"--host", host.Path(), L"configure"}),
                          ProgramFolder());
     ASSERT_TRUE(running.Started());
     HWND dialog = WaitForProcessWindow(running.ProcessId(), DialogClass, L"Velmaro FM Configuration", 20000);

@@ -73,13 +73,13 @@ TEST(FmctlDoctor, NamesEachFaultAndItsRemedy)
         {"receiver library in Plugins instead", Receiver::Recording,
          [](HostFolder &host) {
              host.Remove(L"gpstmc.dll");
-             host.Put(L"double\\gpstmc.dll", L"Plugins\\gpstmc.dll");
+             host.Put(L"recording_receiver\\gpstmc.dll", L"Plugins\\gpstmc.dll");
          },
          {{"fault", "receiver library: gpstmc.dll is in %HOST%\\Plugins instead of %HOST%, and is never looked for there. "
                     "Fix: move gpstmc.dll out of Plugins into %HOST%, beside Zelvane.exe."}},
          1},
         {"a second receiver library in Plugins", Receiver::Recording,
-         [](HostFolder &host) { host.Put(L"double\\gpstmc.dll", L"Plugins\\gpstmc.dll"); },
+         [](HostFolder &host) { host.Put(L"recording_receiver\\gpstmc.dll", L"Plugins\\gpstmc.dll"); },
          {{"ok", "receiver library: %HOST%\\gpstmc.dll"},
           {"warning", "receiver library copy: %HOST%\\Plugins\\gpstmc.dll is never loaded"}},
          0},
@@ -126,7 +126,7 @@ TEST(FmctlDoctor, NamesEachFaultAndItsRemedy)
         {"console with another plug-in", Receiver::Recording,
          [](HostFolder &host) {
              host.Write(L"fmconsole.exe", "");
-             host.Put(L"double\\gpstmc.dll", L"VelmaroFM.dll");
+             host.Put(L"recording_receiver\\gpstmc.dll", L"VelmaroFM.dll");
          },
          {{"fault", "console's plug-in: %HOST%\\VelmaroFM.dll (no version information) differs from "
                     "%HOST%\\Plugins\\VelmaroFM.dll (version 1.1.0.1): the console tests another plug-in than Zelvane "
@@ -182,7 +182,7 @@ TEST(FmctlDoctor, ASettingsPathThePluginCannotTakeIsAFault)
         ASSERT_TRUE(CreateDirectoryW(host.Below(deep + L"\\Plugins").c_str(), nullptr));
         host.Write(deep + L"\\Zelvane.exe", "");
         ASSERT_TRUE(host.Put(L"VelmaroFM.dll", deep + L"\\Plugins\\VelmaroFM.dll"));
-        ASSERT_TRUE(host.Put(L"double\\gpstmc.dll", deep + L"\\gpstmc.dll"));
+        ASSERT_TRUE(host.Put(L"recording_receiver\\gpstmc.dll", deep + L"\\gpstmc.dll"));
         host.Write(deep + L"\\Plugins\\plugins.ini", "[VelmaroFM]\r\nCOMPort=3\r\nVolume=12\r\n");
         const std::wstring settings = host.Below(deep) + suffix;
         ASSERT_EQ(settings.size(), settingsLength);

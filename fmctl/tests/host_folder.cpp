@@ -7,12 +7,6 @@
 #include "program_folder.h"
 
 namespace {
-void WriteFile(const std::wstring &path, const std::string &text)
-{
-    std::ofstream file(path.c_str(), std::ios::binary | std::ios::trunc);
-    file << text;
-}
-
 bool IsPointerCall(const std::string &function)
 {
     return function == "GetTunerFrequency" || function == "GetRdsStation" || function == "GetRadiotext" ||
@@ -34,25 +28,25 @@ std::vector<std::string> Finished::OutLines() const
 }
 
 HostFolder::HostFolder(Receiver receiver, const std::string &settings)
-    : journal_(folder_.Path() + L"\\journal.txt"), script_(folder_.Path() + L"\\script.txt")
+    : journal_(folder_.Below(L"journal.txt")), script_(folder_.Below(L"script.txt"))
 {
     Write(L"Zelvane.exe", "");
     Put(L"VelmaroFM.dll", L"Plugins\\VelmaroFM.dll");
-    // The simulated receiver lies in bin\, the recording one in bin\double\.
-    Put(receiver == Receiver::Recording ? L"double\\gpstmc.dll" : L"gpstmc.dll", L"gpstmc.dll");
+    // The simulated receiver lies in bin\, the recording one in bin\recording_receiver\.
+    Put(receiver == Receiver::Recording ? L"recording_receiver\\gpstmc.dll" : L"gpstmc.dll", L"gpstmc.dll");
     if (!settings.empty())
         folder_.WriteSettings(settings);
     Script({});
-    SetEnvironmentVariableW(L"GPSTMC_DOUBLE_JOURNAL", journal_.c_str());
-    SetEnvironmentVariableW(L"GPSTMC_DOUBLE_SCRIPT", script_.c_str());
+    SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", journal_.c_str());
+    SetEnvironmentVariableW(L"RECORDING_RECEIVER_SCRIPT", script_.c_str());
 }
 
 bool HostFolder::Put(const std::wstring &built, const std::wstring &relative) const
 {
-    return CopyFileW((ProgramFolder() + built).c_str(), Below(relative).c_str(), FALSE) != 0;
+    return CopyFileW((ProgramFolder() + L"\\" + built).c_str(), Below(relative).c_str(), FALSE) != 0;
 }
 
-void HostFolder::Write(const std::wstring &relative, const std::string &text) const { WriteFile(Below(relative), text); }
+void HostFolder::Write(const std::wstring &relative, const std::string &text) const { folder_.Write(relative, text); }
 
 void HostFolder::Remove(const std::wstring &relative) const { DeleteFileW(Below(relative).c_str()); }
 
@@ -69,7 +63,7 @@ void HostFolder::Script(const std::vector<std::string> &lines) const
     std::string text;
     for (const std::string &line : lines)
         text += line + "\n";
-    WriteFile(script_, text);
+    folder_.Write(L"script.txt", text);
 }
 
 std::vector<RecordedCall> HostFolder::Journal() const { return ReadJournalFile(journal_); }
@@ -101,7 +95,7 @@ Finished HostFolder::Run(const std::vector<std::wstring> &arguments, DWORD timeo
 {
     std::vector<std::wstring> all{L"--host", folder_.Path()};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    return RunProgram(ProgramFolder() + L"fmctl.exe", all, timeoutMs);
+    return RunProgram(ProgramFolder() + L"\\fmctl.exe", all, timeoutMs);
 }
 
 Finished HostFolder::RunProgram(const std::wstring &program, const std::vector<std::wstring> &arguments,
@@ -164,14 +158,25 @@ RunningFmctl::~RunningFmctl()
         CloseHandle(process_);
     }
     for (Pipe *pipe : {&out_, &err_}) {
-        if (pipe->thread != nullptr) {
-            WaitForSingleObject(pipe->thread, 10000);
-            CloseHandle(pipe->thread);
-        }
+        Join(*pipe);
         if (pipe->read != nullptr)
             CloseHandle(pipe->read);
         DeleteCriticalSection(&pipe->lock);
     }
+}
+
+// The pipe ends once fmctl and whatever it started have exited; a reader
+// still blocked after the bound has its read cancelled. Either way it is
+// waited for, so that nothing writes to the text once this returns.
+void RunningFmctl::Join(Pipe &pipe)
+{
+    if (pipe.thread == nullptr)
+        return;
+    if (WaitForSingleObject(pipe.thread, 10000) == WAIT_TIMEOUT)
+        CancelSynchronousIo(pipe.thread);
+    WaitForSingleObject(pipe.thread, INFINITE);
+    CloseHandle(pipe.thread);
+    pipe.thread = nullptr;
 }
 
 DWORD WINAPI RunningFmctl::Drain(void *parameter)
@@ -208,8 +213,7 @@ Finished RunningFmctl::Wait(DWORD timeoutMs)
     }
     GetExitCodeProcess(process_, &finished.exitCode);
     for (Pipe *pipe : {&out_, &err_})
-        if (pipe->thread != nullptr)
-            WaitForSingleObject(pipe->thread, 10000);
+        Join(*pipe);
     finished.out = out_.text;
     finished.err = err_.text;
     return finished;

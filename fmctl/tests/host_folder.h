@@ -30,9 +30,9 @@ public:
                         const std::string &settings = "[VelmaroFM]\r\nCOMPort=3\r\nVolume=12\r\n");
 
     const std::wstring &Path() const { return folder_.Path(); }
-    std::wstring Below(const std::wstring &relative) const { return folder_.Path() + L"\\" + relative; }
+    std::wstring Below(const std::wstring &relative) const { return folder_.Below(relative); }
 
-    // Copies a file of the build's bin\ (e.g. L"double\\gpstmc.dll") to a
+    // Copies a file of the build's bin\ (e.g. L"recording_receiver\\gpstmc.dll") to a
     // path below the folder; false if the copy failed.
     bool Put(const std::wstring &built, const std::wstring &relative) const;
     void Write(const std::wstring &relative, const std::string &text) const;
@@ -56,7 +56,7 @@ public:
                         DWORD timeoutMs = 30000) const;
 
 private:
-    ScratchFolder folder_;
+    ScratchFolder folder_{ScratchFolder::MakeCurrentDirectory};
     std::wstring journal_, script_;
 };
 
@@ -77,6 +77,8 @@ public:
 
 private:
     static DWORD WINAPI Drain(void *pipe);
+    struct Pipe;
+    static void Join(Pipe &pipe);
     struct Pipe {
         HANDLE read = nullptr;
         HANDLE thread = nullptr;

@@ -65,6 +65,7 @@ TEST(ClockFieldsFromUtc, RoundTripsThroughLocalTime)
 TEST(CivilDays, RoundTripOverFourCenturies)
 {
     for (int64_t days = daysFromCivil(1900, 1, 1); days <= daysFromCivil(2300, 1, 1); days += 13) {
+        SCOPED_TRACE("day " + std::to_string(days));
         int year, month, day;
         civilFromDays(days, year, month, day);
         ASSERT_EQ(daysFromCivil(year, month, day), days);

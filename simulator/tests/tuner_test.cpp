@@ -97,6 +97,7 @@ TEST(Tuner, TuneStopsASearchAndRejectsChannelsOutsideTheBand)
     EXPECT_FALSE(tuner.seeking());
     EXPECT_EQ(tuner.settledAtMilliseconds(), 100);
     for (int outside : {0, 874, 1081, -892}) {
+        SCOPED_TRACE("channel " + std::to_string(outside));
         EXPECT_FALSE(tuner.tune(outside, 200));
         EXPECT_EQ(tuner.channel(), 1000);
     }

@@ -1,8 +1,11 @@
 // VelmaroFMD6.dll through the real loader: one export, always 1, on its own.
 #include <windows.h>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
+#include "library.h"
 #include "program_folder.h"
 
 namespace {
@@ -14,22 +17,21 @@ class Adaptor : public testing::Test {
 protected:
     void SetUp() override
     {
-        module = LoadLibraryW(L"VelmaroFMD6.dll");
-        ASSERT_NE(nullptr, module) << "error " << GetLastError();
+        adaptor = std::make_unique<Library>(L"VelmaroFMD6.dll");
+        ASSERT_TRUE(adaptor->Loaded()) << "error " << GetLastError();
     }
-    void TearDown() override { FreeLibrary(module); }
 
-    FARPROC ByName() const { return GetProcAddress(module, "GetRdsStationD6"); }
-    FARPROC ByOrdinal() const { return GetProcAddress(module, MAKEINTRESOURCEA(1)); }
+    FARPROC ByName() const { return adaptor->Get<FARPROC>("GetRdsStationD6"); }
+    FARPROC ByOrdinal() const { return adaptor->Get<FARPROC>(1); }
 
-    HMODULE module = nullptr;
+    std::unique_ptr<Library> adaptor;
 };
 
 TEST_F(Adaptor, TheOneExportIsAtOrdinalOne)
 {
     ASSERT_NE(nullptr, ByName());
     EXPECT_EQ(ByName(), ByOrdinal());
-    EXPECT_EQ(nullptr, GetProcAddress(module, MAKEINTRESOURCEA(2)));
+    EXPECT_EQ(nullptr, adaptor->Get<FARPROC>(2));
 }
 
 TEST_F(Adaptor, ReturnsOneOnEveryCallHoweverItIsCalled)
@@ -37,6 +39,7 @@ TEST_F(Adaptor, ReturnsOneOnEveryCallHoweverItIsCalled)
     auto asCdecl = reinterpret_cast<CdeclAnswer>(reinterpret_cast<void *>(ByName()));
     auto asStdcall = reinterpret_cast<StdcallAnswer>(reinterpret_cast<void *>(ByOrdinal()));
     for (int call = 0; call < 100; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call + 1));
         ASSERT_EQ(1, asCdecl());
         ASSERT_EQ(1, asStdcall());
     }
@@ -52,13 +55,13 @@ TEST_F(Adaptor, NeedsNeitherThePluginNorAReceiver)
     // With the plug-in (and the recording receiver it needs) loaded as well.
     const std::wstring folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());
-    HMODULE receiver = LoadLibraryW((folder + L"double\\gpstmc.dll").c_str());
-    ASSERT_NE(nullptr, receiver);
-    HMODULE plugin = LoadLibraryW(L"VelmaroFM.dll");
-    ASSERT_NE(nullptr, plugin);
-    EXPECT_EQ(1, answer());
-    FreeLibrary(plugin);
-    FreeLibrary(receiver);
+    {
+        Library receiver(folder + L"\\recording_receiver\\gpstmc.dll");
+        ASSERT_TRUE(receiver.Loaded());
+        Library plugin(L"VelmaroFM.dll");
+        ASSERT_TRUE(plugin.Loaded());
+        EXPECT_EQ(1, answer());
+    }
     EXPECT_EQ(1, answer());
 }
 

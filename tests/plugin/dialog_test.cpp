@@ -30,12 +30,12 @@ std::wstring Setting(const ScratchFolder &folder, const wchar_t *section, const 
 
 class Dialog : public PluginTest {
 protected:
-    // Runs ConfigurationDialog; a watcher reads the fields, types the given
+    // Runs ConfigurationDialog; its answer reads the fields, types the given
     // texts (nullptr: leaves the field) and ends the dialog as asked.
     SeenDialog Run(Ending ending, const wchar_t *port = nullptr, const wchar_t *volume = nullptr)
     {
         SeenDialog seen;
-        WindowWatcher watcher(DialogCaption, DialogClass, [&](HWND dialog) {
+        DialogAnswerer answerer(DialogCaption, [&](HWND dialog) {
             seen.port = ControlText(dialog, PortEdit);
             seen.volume = ControlText(dialog, VolumeEdit);
             seen.portFocused = FocusedWindowOf(dialog) == GetDlgItem(dialog, PortEdit);
@@ -57,7 +57,8 @@ protected:
                 SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         });
         plugin->ConfigurationDialog();
-        shown = watcher.Finish();
+        shown = answerer.Shown();
+        EXPECT_EQ(answerer.Unexpected(), std::vector<std::wstring>{}) << "boxes of another caption";
         return seen;
     }
 
@@ -93,7 +94,7 @@ TEST_P(Dialog, OkStoresBothAndWritesThemLeavingOtherSectionsAlone)
 
     // The new port is in the module state and takes effect at the next open.
     EXPECT_EQ(Run(Ending::Cancel).port, L"4");
-    receiver_double::Reset();
+    recording_receiver::Reset();
     ASSERT_EQ(1, plugin->HWInit());
     EXPECT_EQ(Calls(), (::Calls{"InitV4(0, 4, 38400, 7936)"}));
 }
@@ -110,6 +111,7 @@ TEST_P(Dialog, OkDoesNotSendTheNewLevel)
 TEST_P(Dialog, PortZeroOrEmptyWritesNothing)
 {
     for (const wchar_t *port : {L"0", L"", L"abc"}) {
+        SCOPED_TRACE(testing::Message() << "port field \"" << std::string(port, port + wcslen(port)) << "\"");
         const std::string before = "[VelmaroFM]\r\nCOMPort=3\r\nVolume=12\r\n";
         folder.WriteSettings(before);
         ASSERT_EQ(1, plugin->HWInit());
@@ -135,6 +137,8 @@ TEST_P(Dialog, FieldsAreConvertedAsTheyAreTyped)
         {L"9999999999999999999", L"20", L"-1981284353", L"20", 20},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "port \"" << std::string(c.port, c.port + wcslen(c.port)) << "\", level \""
+                                        << std::string(c.volume, c.volume + wcslen(c.volume)) << "\"");
         OpenWithSettings(3, 12);
         Run(Ending::Ok, c.port, c.volume);
         ASSERT_TRUE(shown);
@@ -162,7 +166,7 @@ TEST_P(Dialog, AfterInitWritesWhereInitReadThoughTheDirectoryMoved)
     OpenWithSettings(3, 12);
     const std::string untouched = "[VelmaroFM]\r\nCOMPort=8\r\nVolume=2\r\n";
     {
-        ScratchFolder elsewhere;
+        ScratchFolder elsewhere{ScratchFolder::MakeCurrentDirectory};
         elsewhere.WriteSettings(untouched);
         Run(Ending::Ok, L"5", L"6");
         ASSERT_TRUE(shown);
@@ -175,6 +179,7 @@ TEST_P(Dialog, AfterInitWritesWhereInitReadThoughTheDirectoryMoved)
 TEST_P(Dialog, CancelAndCloseBoxChangeNothingButWriteTheCurrentValues)
 {
     for (Ending ending : {Ending::Cancel, Ending::CloseBox}) {
+        SCOPED_TRACE(ending == Ending::Cancel ? "Cancel" : "close box");
         folder.WriteSettings("[VelmaroFM]\r\nCOMPort=3\r\n");
         ASSERT_EQ(1, plugin->HWInit());
         Run(ending, L"8", L"2");
@@ -189,8 +194,9 @@ TEST_P(Dialog, CancelAndCloseBoxChangeNothingButWriteTheCurrentValues)
 TEST_P(Dialog, UnconfiguredPortShowsMinusOneAndIsWrittenBackAsSuch)
 {
     {
-        WindowWatcher warning(L"Velmaro FM", DialogClass, [](HWND box) { PressButton(box, IDOK); });
+        DialogAnswerer warning(L"Velmaro FM", [](HWND box) { PressButton(box, IDOK); });
         ASSERT_EQ(0, plugin->HWInit());
+        ASSERT_TRUE(warning.Shown());
     }
     const SeenDialog seen = Run(Ending::Cancel);
     EXPECT_EQ(seen.port, L"-1");
@@ -199,9 +205,9 @@ TEST_P(Dialog, UnconfiguredPortShowsMinusOneAndIsWrittenBackAsSuch)
     EXPECT_EQ(Setting(folder, L"VelmaroFM", L"Volume"), L"14");
 
     // And the next open treats it as not configured again.
-    WindowWatcher warning(L"Velmaro FM", DialogClass, [](HWND box) { PressButton(box, IDOK); });
+    DialogAnswerer warning(L"Velmaro FM", [](HWND box) { PressButton(box, IDOK); });
     EXPECT_EQ(0, plugin->HWInit());
-    EXPECT_TRUE(warning.Finish());
+    EXPECT_TRUE(warning.Shown());
 }
 
 TEST_P(Dialog, BeforeAnyInitWritesBelowTheCurrentDirectory)

@@ -60,6 +60,7 @@ TEST_P(Identity, ToneAndStereoAnswersAreFixedAndTouchNothing)
     EXPECT_EQ(0x0000FFFEu, plugin->GetTreble());
     EXPECT_EQ(1, plugin->IsStereo());
     for (uint32_t argument : {0u, 1u, 7u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE("argument " + std::to_string(argument));
         plugin->SetBass(argument);
         plugin->SetTreble(argument);
         plugin->SetStereo(argument);

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "receiver_double.h"
+#include "recording_receiver_client.h"
 
 int main(int argc, char **argv)
 {
@@ -17,8 +17,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the up-down control class could not be registered\n");
         return 2;
     }
-    if (!receiver_double::Load()) {
-        std::fprintf(stderr, "double\\gpstmc.dll (the recording receiver) is missing beside the test program\n");
+    if (!recording_receiver::Load()) {
+        std::fprintf(stderr, "recording_receiver\\gpstmc.dll (the recording receiver) is missing beside the test program\n");
         return 2;
     }
     return RUN_ALL_TESTS();

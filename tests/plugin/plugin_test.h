@@ -11,14 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "plugin_library.h"
-#include "receiver_double.h"
+#include "recording_receiver_client.h"
 #include "scratch_folder.h"
 
 class PluginTest : public testing::TestWithParam<Lookup> {
 protected:
     void SetUp() override
     {
-        receiver_double::Reset();
+        recording_receiver::Reset();
         plugin = std::make_unique<PluginLibrary>(GetParam());
         ASSERT_TRUE(plugin->Loaded()) << "VelmaroFM.dll did not load: error " << GetLastError();
     }
@@ -31,12 +31,12 @@ protected:
         folder.WriteSettings("[VelmaroFM]\r\nCOMPort=" + std::to_string(port) + "\r\nVolume=" +
                              std::to_string(volume) + "\r\n");
         ASSERT_EQ(1, plugin->HWInit());
-        receiver_double::Reset();
+        recording_receiver::Reset();
     }
 
-    static std::vector<std::string> Calls() { return receiver_double::CallTexts(); }
+    static std::vector<std::string> Calls() { return recording_receiver::CallTexts(); }
 
-    ScratchFolder folder;
+    ScratchFolder folder{ScratchFolder::MakeCurrentDirectory};
     std::unique_ptr<PluginLibrary> plugin;
 };
 

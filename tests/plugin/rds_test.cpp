@@ -18,8 +18,9 @@ TEST_P(Rds, SignalIsTheLow16BitsOfTheHealthFigure)
         uint32_t signal;
     } cases[] = {{0, 0}, {57, 57}, {0xFFFF, 0xFFFF}, {0x51234, 0x1234}, {0x10000, 0}, {-1, 0xFFFF}};
     for (const auto &c : cases) {
-        receiver_double::Reset();
-        receiver_double::SetNumber("RdsHealth", c.health);
+        SCOPED_TRACE(testing::Message() << "health 0x" << std::hex << c.health);
+        recording_receiver::Reset();
+        recording_receiver::SetNumber("RdsHealth", c.health);
         EXPECT_EQ(c.signal, plugin->GetSignal()) << std::hex << c.health;
         EXPECT_EQ(Calls(), (::Calls{"GetRdsHealth()"}));
     }
@@ -28,15 +29,16 @@ TEST_P(Rds, SignalIsTheLow16BitsOfTheHealthFigure)
 TEST_P(Rds, StationPassesBothPointersInOrderAndTheResultUnchanged)
 {
     for (int result : {1, 0, -1, 0x100, 0x7FFFFFFF}) {
-        receiver_double::Reset();
-        receiver_double::SetNumber("StationResult", result);
-        receiver_double::SetNumber("StationValue", 0xD3C2);
-        receiver_double::SetText("StationName", L"VELMARO ");
+        SCOPED_TRACE("GetRdsStation answers " + std::to_string(result));
+        recording_receiver::Reset();
+        recording_receiver::SetNumber("StationResult", result);
+        recording_receiver::SetNumber("StationValue", 0xD3C2);
+        recording_receiver::SetText("StationName", L"VELMARO ");
         int32_t value = 0;
         wchar_t name[256];
         std::wmemset(name, L'#', 256);
         EXPECT_EQ(result, plugin->GetRdsStation(&value, name));
-        const std::vector<RecordedCall> calls = receiver_double::Calls();
+        const std::vector<RecordedCall> calls = recording_receiver::Calls();
         ASSERT_EQ(1u, calls.size());
         EXPECT_EQ(calls[0].function, "GetRdsStation");
         EXPECT_EQ(calls[0].arguments, (std::vector<long long>{Address(&value), Address(name)}));
@@ -47,7 +49,7 @@ TEST_P(Rds, StationPassesBothPointersInOrderAndTheResultUnchanged)
 
 TEST_P(Rds, ZeroResultLeavesTheBufferAsTheReceiverLeftIt)
 {
-    receiver_double::SetNumber("StationResult", 0);
+    recording_receiver::SetNumber("StationResult", 0);
     int32_t value = 77;
     wchar_t name[256];
     std::wmemset(name, L'#', 256);
@@ -55,8 +57,8 @@ TEST_P(Rds, ZeroResultLeavesTheBufferAsTheReceiverLeftIt)
     EXPECT_EQ(77, value);
     EXPECT_EQ(std::wstring(256, L'#'), std::wstring(name, 256));
 
-    receiver_double::SetNumber("RadiotextResult", 0);
-    receiver_double::SetText("Radiotext", L"left over");
+    recording_receiver::SetNumber("RadiotextResult", 0);
+    recording_receiver::SetText("Radiotext", L"left over");
     wchar_t text[256];
     std::wmemset(text, L'#', 256);
     EXPECT_EQ(0, plugin->GetRdsText(text));
@@ -66,12 +68,13 @@ TEST_P(Rds, ZeroResultLeavesTheBufferAsTheReceiverLeftIt)
 TEST_P(Rds, RadioTextPassesTheBufferAndTheResult)
 {
     for (int result : {1, 0, 0x200, -7}) {
-        receiver_double::Reset();
-        receiver_double::SetNumber("RadiotextResult", result);
-        receiver_double::SetText("Radiotext", L"Now: Velmaro morning show \x00e4\x00f6\x00fc");
+        SCOPED_TRACE("GetRadiotext answers " + std::to_string(result));
+        recording_receiver::Reset();
+        recording_receiver::SetNumber("RadiotextResult", result);
+        recording_receiver::SetText("Radiotext", L"Now: Velmaro morning show \x00e4\x00f6\x00fc");
         wchar_t text[256] = L"";
         EXPECT_EQ(result, plugin->GetRdsText(text));
-        const std::vector<RecordedCall> calls = receiver_double::Calls();
+        const std::vector<RecordedCall> calls = recording_receiver::Calls();
         ASSERT_EQ(1u, calls.size());
         EXPECT_EQ(calls[0].function, "GetRadiotext");
         EXPECT_EQ(calls[0].arguments, (std::vector<long long>{Address(text)}));
@@ -81,13 +84,13 @@ TEST_P(Rds, RadioTextPassesTheBufferAndTheResult)
 
 TEST_P(Rds, ClockTimePassesTheRecordAndTheResult)
 {
-    receiver_double::SetNumber("TimeResult", 3);
-    receiver_double::SetNumber("TimeYear", 2026);
-    receiver_double::SetNumber("TimeMonth", 12);
-    receiver_double::SetNumber("TimeDay", 16);
-    receiver_double::SetNumber("TimeHour", 7);
-    receiver_double::SetNumber("TimeMinute", 45);
-    receiver_double::SetNumber("TimeOffset", 60);
+    recording_receiver::SetNumber("TimeResult", 3);
+    recording_receiver::SetNumber("TimeYear", 2026);
+    recording_receiver::SetNumber("TimeMonth", 12);
+    recording_receiver::SetNumber("TimeDay", 16);
+    recording_receiver::SetNumber("TimeHour", 7);
+    recording_receiver::SetNumber("TimeMinute", 45);
+    recording_receiver::SetNumber("TimeOffset", 60);
     GpsTmcRdsTime record{};
     EXPECT_EQ(3, plugin->GetRdsTime(&record));
     EXPECT_EQ(Calls(), (::Calls{"GetRdsTime(" + std::to_string(Address(&record)) + ")"}));
@@ -101,15 +104,15 @@ TEST_P(Rds, ClockTimePassesTheRecordAndTheResult)
 
 TEST_P(Rds, QueriesReachTheReceiverOutsideASession)
 {
-    receiver_double::SetNumber("StationResult", 1);
-    receiver_double::SetNumber("RadiotextResult", 1);
+    recording_receiver::SetNumber("StationResult", 1);
+    recording_receiver::SetNumber("RadiotextResult", 1);
     int32_t value = 0;
     wchar_t buffer[256] = L"";
     EXPECT_EQ(1, plugin->GetRdsStation(&value, buffer));
     EXPECT_EQ(1, plugin->GetRdsText(buffer));
     OpenWithSettings(3, 10);
     plugin->HWDeInit();
-    receiver_double::Reset();
+    recording_receiver::Reset();
     EXPECT_EQ(0, plugin->GetRdsText(buffer));
     EXPECT_EQ(0u, plugin->GetSignal());
     EXPECT_EQ(Calls(), (::Calls{"GetRadiotext(" + std::to_string(Address(buffer)) + ")", "GetRdsHealth()"}));

@@ -15,7 +15,7 @@ const wchar_t WarningText[] =
     L"Please open the configuration dialog and set up the\r\n"
     L"COM Port then restart Zelvane.";
 
-// What a watcher saw of a message box before pressing its OK button.
+// What the answer saw of a message box before pressing its OK button.
 struct SeenMessageBox {
     std::wstring text;
     std::vector<std::wstring> buttons;
@@ -44,13 +44,13 @@ SeenMessageBox ReadAndPressOk(HWND box)
 
 class Session : public PluginTest {
 protected:
-    // HWInit while a watcher answers any warning box; returns HWInit's result.
-    int InitAnsweringWarning(bool &boxShown, SeenMessageBox &seen, DWORD timeoutMs = 10000)
+    // HWInit, answering any warning box; returns HWInit's result.
+    int InitAnsweringWarning(bool &boxShown, SeenMessageBox &seen)
     {
-        WindowWatcher watcher(WarningCaption, DialogClass, [&](HWND box) { seen = ReadAndPressOk(box); },
-                              timeoutMs);
+        DialogAnswerer answerer(WarningCaption, [&](HWND box) { seen = ReadAndPressOk(box); });
         const int result = plugin->HWInit();
-        boxShown = watcher.Finish();
+        boxShown = answerer.Shown();
+        EXPECT_EQ(answerer.Unexpected(), std::vector<std::wstring>{}) << "boxes of another caption";
         return result;
     }
 };
@@ -92,11 +92,12 @@ TEST_P(Session, ReceiverThatWillNotOpenFailsSilently)
 {
     folder.WriteSettings("[VelmaroFM]\r\nCOMPort=7\r\nVolume=20\r\n");
     for (int failure : {1, -1, 0x100}) {
-        receiver_double::Reset();
-        receiver_double::SetNumber("InitResult", failure);
+        SCOPED_TRACE("InitV4 answers " + std::to_string(failure));
+        recording_receiver::Reset();
+        recording_receiver::SetNumber("InitResult", failure);
         bool boxShown = true;
         SeenMessageBox seen;
-        EXPECT_EQ(0, InitAnsweringWarning(boxShown, seen, 1000)) << failure;
+        EXPECT_EQ(0, InitAnsweringWarning(boxShown, seen)) << failure;
         EXPECT_FALSE(boxShown) << "a box was shown for open result " << failure;
         EXPECT_EQ(Calls(), (::Calls{"InitV4(0, 7, 38400, 7936)"}));
         // The values just read stay: the level is the file's.
@@ -119,9 +120,9 @@ TEST_P(Session, EverySecondInitReadsTheSettingsAgainAndOpensAgain)
 TEST_P(Session, DeInitSilencesWaits150MsThenCloses)
 {
     OpenWithSettings(3, 12);
-    receiver_double::SetNumber("UninitResult", 5);
+    recording_receiver::SetNumber("UninitResult", 5);
     EXPECT_EQ(1, plugin->HWDeInit());
-    const std::vector<RecordedCall> calls = receiver_double::Calls();
+    const std::vector<RecordedCall> calls = recording_receiver::Calls();
     ASSERT_EQ(CallTexts(calls), (::Calls{"SetParam(2, 0)", "Uninit()"}));
     const long long gap = calls[1].microseconds - calls[0].microseconds;
     EXPECT_GE(gap, 150000 - 1000) << "closed " << gap << " us after silencing";

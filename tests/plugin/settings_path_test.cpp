@@ -25,7 +25,7 @@ const size_t LongestUsableDirectory = MAX_PATH - 1 - Suffix.size();
 
 // Asked before any current directory goes deep: once one has, Wine's loader
 // no longer answers for the program's own path.
-const std::wstring TestProgramFolder = ProgramFolder().substr(0, ProgramFolder().size() - 1);
+const std::wstring TestProgramFolder = ProgramFolder();
 
 const char SettingsText[] = "[Other]\r\nCOMPort=2\r\n[VelmaroFM]\r\nCOMPort=3\r\nVolume=9\r\n";
 
@@ -160,7 +160,7 @@ private:
 
     std::wstring previous_ = CurrentDirectory();  // before the scratch folder moves it
 
-    ScratchFolder scratch_;
+    ScratchFolder scratch_{ScratchFolder::MakeCurrentDirectory};
     std::wstring path_;
     bool entered_ = false;
 };
@@ -207,7 +207,7 @@ TEST(SettingsPath, RoundTripsWhereTheProfileFunctionsTakeItAndTouchesNothingWher
 
 TEST(SettingsPath, IsTheCurrentDirectoryAndPluginsIniForEveryLengthThatFitsAndEmptyPastIt)
 {
-    ScratchFolder top;
+    ScratchFolder top{ScratchFolder::MakeCurrentDirectory};
     // From just past the scratch folder; the folders of one length go before the next.
     for (size_t length = top.Path().size() + 2; length <= 1023; ++length) {
         const std::wstring folder = MakeDeepFolder(top.Path(), length);

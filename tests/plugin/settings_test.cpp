@@ -34,32 +34,32 @@ class SettingsRead : public testing::TestWithParam<std::tuple<SettingsCase, Look
 TEST_P(SettingsRead, PortReachesTheReceiverAndLevelIsStored)
 {
     const SettingsCase &c = std::get<0>(GetParam());
-    receiver_double::Reset();
-    ScratchFolder folder;
+    recording_receiver::Reset();
+    ScratchFolder folder{ScratchFolder::MakeCurrentDirectory};
     if (c.file != nullptr)
         folder.WriteSettings(c.file);
     PluginLibrary plugin(std::get<1>(GetParam()));
     ASSERT_TRUE(plugin.Loaded());
 
-    WindowWatcher watcher(L"Velmaro FM", DialogClass, [](HWND box) { PressButton(box, IDOK); },
-                          c.port == -1 ? 10000 : 500);
+    DialogAnswerer answerer(L"Velmaro FM", [](HWND box) { PressButton(box, IDOK); });
     const int opened = plugin.HWInit();
-    const bool warned = watcher.Finish();
+    const bool warned = answerer.Shown();
+    EXPECT_EQ(answerer.Unexpected(), std::vector<std::wstring>{}) << "boxes of another caption";
 
     if (c.port == -1) {
         EXPECT_EQ(0, opened);
         EXPECT_TRUE(warned);
-        EXPECT_EQ(receiver_double::CallTexts(), ::Calls{});
+        EXPECT_EQ(recording_receiver::CallTexts(), ::Calls{});
     } else {
         EXPECT_EQ(1, opened);
         EXPECT_FALSE(warned);
-        EXPECT_EQ(receiver_double::CallTexts(), (::Calls{"InitV4(0, " + std::to_string(c.port) + ", 38400, 7936)"}));
+        EXPECT_EQ(recording_receiver::CallTexts(), (::Calls{"InitV4(0, " + std::to_string(c.port) + ", 38400, 7936)"}));
     }
     EXPECT_EQ(c.level, plugin.GetVolume());
     // The level read is what an unmute sends, whatever it is.
-    receiver_double::Reset();
+    recording_receiver::Reset();
     plugin.SetMute(0);
-    EXPECT_EQ(receiver_double::CallTexts(), (::Calls{"SetParam(2, " + std::to_string(c.level) + ")"}));
+    EXPECT_EQ(recording_receiver::CallTexts(), (::Calls{"SetParam(2, " + std::to_string(c.level) + ")"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(, SettingsRead,
@@ -77,7 +77,7 @@ TEST_P(SettingsPlace, FileFollowsTheCurrentDirectoryAtEveryInit)
     folder.WriteSettings("[VelmaroFM]\r\nCOMPort=3\r\n");
     ASSERT_EQ(1, plugin->HWInit());
     {
-        ScratchFolder elsewhere;
+        ScratchFolder elsewhere{ScratchFolder::MakeCurrentDirectory};
         elsewhere.WriteSettings("[VelmaroFM]\r\nCOMPort=8\r\nVolume=4\r\n");
         ASSERT_EQ(1, plugin->HWInit());
         EXPECT_EQ(4u, plugin->GetVolume());
@@ -95,9 +95,9 @@ TEST_P(SettingsPlace, IgnoresAFileBesideTheHostInsteadOfBelowIt)
         std::fputs("[VelmaroFM]\r\nCOMPort=3\r\n", file);
         std::fclose(file);
     }
-    WindowWatcher watcher(L"Velmaro FM", DialogClass, [](HWND box) { PressButton(box, IDOK); });
+    DialogAnswerer answerer(L"Velmaro FM", [](HWND box) { PressButton(box, IDOK); });
     EXPECT_EQ(0, plugin->HWInit());
-    EXPECT_TRUE(watcher.Finish());
+    EXPECT_TRUE(answerer.Shown());
 }
 
 PLUGIN_TEST_SUITE(SettingsPlace);

@@ -89,7 +89,7 @@ TEST_P(StackCleanup, EveryExportRemovesItsOwnArguments)
     }
     // And the arguments arrived where they belong.
     std::vector<std::string> received;
-    for (const RecordedCall &call : receiver_double::Calls())
+    for (const RecordedCall &call : recording_receiver::Calls())
         received.push_back(call.function == "GetTunerFrequency" || call.function == "GetRdsStation" ||
                                    call.function == "GetRadiotext" || call.function == "GetRdsTime"
                                ? call.function

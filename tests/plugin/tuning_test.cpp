@@ -16,10 +16,11 @@ TEST_P(Tuning, TuneSendsWholeHundredsOfKilohertz)
         int channel;
     } cases[] = {{89200, 892}, {89250, 892}, {89299, 892}, {87500, 875}, {108000, 1080}, {99, 0}, {0, 0}};
     for (const auto &c : cases) {
-        receiver_double::Reset();
+        SCOPED_TRACE(testing::Message() << "TuneFreq(" << c.kilohertz << ")");
+        recording_receiver::Reset();
         plugin->TuneFreq(c.kilohertz);
         EXPECT_EQ(Calls(), (::Calls{"ControlTuner(1, " + std::to_string(c.channel) + ")"})) << c.kilohertz;
-        receiver_double::Reset();
+        recording_receiver::Reset();
         plugin->TuneFreqMuted(c.kilohertz);
         EXPECT_EQ(Calls(), (::Calls{"ControlTuner(1, " + std::to_string(c.channel) + ")"})) << c.kilohertz;
     }
@@ -46,10 +47,11 @@ TEST_P(Tuning, ScanDirectionPicksTheSeekCommand)
     } cases[] = {{1, 89, 0x20}, {0, 89, 0x21}, {-1, 0, 0x20}, {INT_MIN, 0, 0x20},
                  {0x100, 0, 0x20}, {0, -5, 0x21}, {2, 108, 0x20}, {0, INT_MAX, 0x21}};
     for (const auto &c : cases) {
-        receiver_double::Reset();
-        receiver_double::SetNumber("TunerFrequency", 913);
+        SCOPED_TRACE(testing::Message() << "ScanStation(" << c.direction << ", " << c.ignored << ")");
+        recording_receiver::Reset();
+        recording_receiver::SetNumber("TunerFrequency", 913);
         EXPECT_EQ(91300, plugin->ScanStation(c.direction, c.ignored)) << c.direction;
-        const std::vector<RecordedCall> calls = receiver_double::Calls();
+        const std::vector<RecordedCall> calls = recording_receiver::Calls();
         ASSERT_EQ(2u, calls.size());
         EXPECT_EQ(calls[0].Text(), "ControlTuner(" + std::to_string(c.command) + ", 0)") << c.direction;
         EXPECT_EQ(calls[1].function, "GetTunerFrequency");
@@ -58,9 +60,9 @@ TEST_P(Tuning, ScanDirectionPicksTheSeekCommand)
 
 TEST_P(Tuning, ScanWaits400MsThenReadsWhereTheReceiverIs)
 {
-    receiver_double::SetNumber("TunerFrequency", 1045);
+    recording_receiver::SetNumber("TunerFrequency", 1045);
     EXPECT_EQ(104500, plugin->ScanStation(1, 89));
-    const std::vector<RecordedCall> calls = receiver_double::Calls();
+    const std::vector<RecordedCall> calls = recording_receiver::Calls();
     ASSERT_EQ(2u, calls.size());
     const long long gap = calls[1].microseconds - calls[0].microseconds;
     EXPECT_GE(gap, 400000 - 1000) << "read " << gap << " us after the seek";
@@ -72,8 +74,9 @@ TEST_P(Tuning, ScanWaits400MsThenReadsWhereTheReceiverIs)
 TEST_P(Tuning, ScanReportsWhateverTheReceiverSays)
 {
     for (int channel : {875, 1080, 0, 3}) {
-        receiver_double::Reset();
-        receiver_double::SetNumber("TunerFrequency", channel);
+        SCOPED_TRACE("the receiver at channel " + std::to_string(channel));
+        recording_receiver::Reset();
+        recording_receiver::SetNumber("TunerFrequency", channel);
         EXPECT_EQ(channel * 100, plugin->ScanStation(0, 0));
     }
 }
@@ -81,10 +84,10 @@ TEST_P(Tuning, ScanReportsWhateverTheReceiverSays)
 TEST_P(Tuning, ScanDoesNotStoreAnything)
 {
     OpenWithSettings(3, 12);
-    receiver_double::SetNumber("TunerFrequency", 980);
+    recording_receiver::SetNumber("TunerFrequency", 980);
     plugin->ScanStation(1, 0);
     EXPECT_EQ(12u, plugin->GetVolume());
-    receiver_double::Reset();
+    recording_receiver::Reset();
     plugin->SetMute(0);
     EXPECT_EQ(Calls(), (::Calls{"SetParam(2, 12)"}));
 }

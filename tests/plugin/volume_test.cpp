@@ -22,6 +22,7 @@ TEST_P(Volume, SetVolumeAcceptsOnlyOneToFifteenFromTheLow16Bits)
         {0xFFFFFFFFu, false, 7}, {0x0001000Fu, true, 15},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "SetVolume(0x" << std::hex << c.argument << ")");
         OpenWithSettings(3, 7);
         plugin->SetVolume(c.argument, 0xDEADBEEFu);
         EXPECT_EQ(Calls(), c.accepted ? ::Calls{Sent(static_cast<int>(c.stored))} : ::Calls{}) << std::hex << c.argument;
@@ -41,6 +42,7 @@ TEST_P(Volume, StepIsTakenOnlyFromALevelInOneToFifteenAndIsNotBounded)
         {65535, 1, false, 65535},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "VolumeUpDown(" << c.step << ") from " << c.start);
         OpenWithSettings(3, c.start);
         plugin->VolumeUpDown(c.step);
         EXPECT_EQ(Calls(), c.taken ? ::Calls{Sent(static_cast<int>(c.stored))} : ::Calls{})
@@ -77,6 +79,7 @@ TEST_P(Volume, MuteFlagIsReadFromItsLow8Bits)
         bool muted;
     } cases[] = {{1, true}, {0, false}, {0xFF, true}, {0x100, false}, {0x80000001u, true}, {0xFFFFFF00u, false}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "SetMute(0x" << std::hex << c.flag << ")");
         OpenWithSettings(3, 11);
         plugin->SetMute(c.flag);
         EXPECT_EQ(Calls(), (::Calls{Sent(c.muted ? 0 : 11)})) << std::hex << c.flag;

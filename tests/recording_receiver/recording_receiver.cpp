@@ -53,7 +53,7 @@ std::string Environment(const char *name)
 Script CurrentScript()
 {
     Script script = inProcessScript;
-    std::string path = Environment("GPSTMC_DOUBLE_SCRIPT");
+    std::string path = Environment("RECORDING_RECEIVER_SCRIPT");
     if (path.empty())
         return script;
     std::ifstream file(path, std::ios::binary);
@@ -90,7 +90,7 @@ void Record(const char *function, std::initializer_list<long long> numbers = {},
     line += '\n';
     journal += line;
 
-    std::string path = Environment("GPSTMC_DOUBLE_JOURNAL");
+    std::string path = Environment("RECORDING_RECEIVER_JOURNAL");
     if (!path.empty()) {
         std::ofstream file(path, std::ios::binary | std::ios::app);
         file << line;

@@ -1,13 +1,13 @@
-// A recording stand-in for gpstmc.dll, for tests only: it answers the nine
+// The recording receiver, a gpstmc.dll for tests only: it answers the nine
 // receiver calls with scripted results and journals every call.
 //
 // Journal: one line per call, "<microseconds> <function> <arg> ...", the time
 // from the performance counter (comparable across processes), pointers in hex.
-// It is kept in memory and, when GPSTMC_DOUBLE_JOURNAL names a file, appended
+// It is kept in memory and, when RECORDING_RECEIVER_JOURNAL names a file, appended
 // there too, so that a test can read what another process did.
 //
 // Script: named numbers and texts. Set them in-process with the functions
-// below, or in a file named by GPSTMC_DOUBLE_SCRIPT ("Key=value" lines, texts
+// below, or in a file named by RECORDING_RECEIVER_SCRIPT ("Key=value" lines, texts
 // in UTF-8), which is read again at every call, so a test can change the
 // answers while another process runs. The file wins over in-process values.
 //

@@ -1,5 +1,7 @@
 #include "plugin_library.h"
 
+#include <cstring>
+
 const ExportEntry PluginExports[23] = {
     {1, "ConfigurationDialog"}, {2, "GetBass"},     {3, "GetModuleComment"}, {4, "GetModuleInfo"},
     {5, "GetModuleName"},       {6, "GetSignal"},   {7, "GetTreble"},        {8, "GetVolume"},
@@ -10,51 +12,37 @@ const ExportEntry PluginExports[23] = {
 };
 
 namespace {
-template <typename Function>
-void Resolve(HMODULE module, Lookup lookup, int ordinal, const char *name, Function &function)
+// 0, which no export has, for a name not in the table.
+int OrdinalOf(const char *name)
 {
-    FARPROC address = lookup == Lookup::ByName ? GetProcAddress(module, name)
-                                               : GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
-    function = reinterpret_cast<Function>(reinterpret_cast<void *>(address));
+    for (const ExportEntry &entry : PluginExports)
+        if (std::strcmp(entry.name, name) == 0)
+            return entry.ordinal;
+    return 0;
 }
 }
 
-PluginLibrary::PluginLibrary(Lookup lookup)
+PluginLibrary::PluginLibrary(Lookup lookup) : library_(L"VelmaroFM.dll") { Resolve(lookup); }
+
+PluginLibrary::PluginLibrary(const std::wstring &path, Library::Search search) : library_(path, search)
 {
-    module_ = LoadLibraryW(L"VelmaroFM.dll");
-    if (module_ == nullptr)
-        return;
-#define RESOLVE(ordinal, name) Resolve(module_, lookup, ordinal, #name, name)
-    RESOLVE(1, ConfigurationDialog);
-    RESOLVE(2, GetBass);
-    RESOLVE(3, GetModuleComment);
-    RESOLVE(4, GetModuleInfo);
-    RESOLVE(5, GetModuleName);
-    RESOLVE(6, GetSignal);
-    RESOLVE(7, GetTreble);
-    RESOLVE(8, GetVolume);
-    RESOLVE(9, HWDeInit);
-    RESOLVE(10, HWInit);
-    RESOLVE(11, IsStereo);
-    RESOLVE(12, ScanStation);
-    RESOLVE(13, SetBass);
-    RESOLVE(14, SetMute);
-    RESOLVE(15, SetStereo);
-    RESOLVE(16, SetTreble);
-    RESOLVE(17, SetVolume);
-    RESOLVE(18, TuneFreq);
-    RESOLVE(19, TuneFreqMuted);
-    RESOLVE(20, VolumeUpDown);
-    RESOLVE(21, GetRdsStation);
-    RESOLVE(22, GetRdsText);
-    RESOLVE(23, GetRdsTime);
-#undef RESOLVE
+    Resolve(Lookup::ByName);
 }
 
-PluginLibrary::~PluginLibrary()
+void PluginLibrary::Resolve(Lookup lookup)
 {
-    if (module_ != nullptr)
-        FreeLibrary(module_);
+#define VELMARO_FM_RESOLVE(name)                                                                                   \
+    name = lookup == Lookup::ByName ? library_.Get<decltype(&::name)>(#name)                                       \
+                                    : library_.Get<decltype(&::name)>(OrdinalOf(#name));
+    VELMARO_FM_EXPORTS(VELMARO_FM_RESOLVE)
+#undef VELMARO_FM_RESOLVE
+}
+
+bool PluginLibrary::Complete() const
+{
+#define VELMARO_FM_FOUND(name) &&name != nullptr
+    return true VELMARO_FM_EXPORTS(VELMARO_FM_FOUND);
+#undef VELMARO_FM_FOUND
 }
 
 const char *LookupName(Lookup lookup) { return lookup == Lookup::ByName ? "ByName" : "ByOrdinal"; }

@@ -1,13 +1,18 @@
-// The real VelmaroFM.dll, loaded by name through the system loader, with its
-// exports looked up by name or by ordinal.
+// The real VelmaroFM.dll, loaded through the system loader, with its exports
+// looked up by name or by ordinal.
 #pragma once
 
 #include <windows.h>
 
+#include <string>
+
+#include "library.h"
 #include "velmaro_fm.h"
 
 enum class Lookup { ByName, ByOrdinal };
 
+// The ordinals the host relies on: written here again, on purpose, so that
+// the tests hold the plug-in to them rather than to its own list.
 struct ExportEntry {
     int ordinal;
     const char *name;
@@ -16,40 +21,26 @@ extern const ExportEntry PluginExports[23];
 
 class PluginLibrary {
 public:
+    // VelmaroFM.dll by name, as the host's loader finds it beside the program.
     explicit PluginLibrary(Lookup lookup);
-    ~PluginLibrary();
+    // By path, its own imports looked for beside it; exports by name.
+    PluginLibrary(const std::wstring &path, Library::Search search);
     PluginLibrary(const PluginLibrary &) = delete;
     PluginLibrary &operator=(const PluginLibrary &) = delete;
 
-    bool Loaded() const { return module_ != nullptr; }
-    HMODULE Module() const { return module_; }
+    bool Loaded() const { return library_.Loaded(); }
+    HMODULE Module() const { return library_.Module(); }
+    // True when every export was found.
+    bool Complete() const;
 
-    decltype(&::ConfigurationDialog) ConfigurationDialog = nullptr;
-    decltype(&::GetBass) GetBass = nullptr;
-    decltype(&::GetModuleComment) GetModuleComment = nullptr;
-    decltype(&::GetModuleInfo) GetModuleInfo = nullptr;
-    decltype(&::GetModuleName) GetModuleName = nullptr;
-    decltype(&::GetSignal) GetSignal = nullptr;
-    decltype(&::GetTreble) GetTreble = nullptr;
-    decltype(&::GetVolume) GetVolume = nullptr;
-    decltype(&::HWDeInit) HWDeInit = nullptr;
-    decltype(&::HWInit) HWInit = nullptr;
-    decltype(&::IsStereo) IsStereo = nullptr;
-    decltype(&::ScanStation) ScanStation = nullptr;
-    decltype(&::SetBass) SetBass = nullptr;
-    decltype(&::SetMute) SetMute = nullptr;
-    decltype(&::SetStereo) SetStereo = nullptr;
-    decltype(&::SetTreble) SetTreble = nullptr;
-    decltype(&::SetVolume) SetVolume = nullptr;
-    decltype(&::TuneFreq) TuneFreq = nullptr;
-    decltype(&::TuneFreqMuted) TuneFreqMuted = nullptr;
-    decltype(&::VolumeUpDown) VolumeUpDown = nullptr;
-    decltype(&::GetRdsStation) GetRdsStation = nullptr;
-    decltype(&::GetRdsText) GetRdsText = nullptr;
-    decltype(&::GetRdsTime) GetRdsTime = nullptr;
+#define VELMARO_FM_EXPORT_FIELD(name) decltype(&::name) name = nullptr;
+    VELMARO_FM_EXPORTS(VELMARO_FM_EXPORT_FIELD)
+#undef VELMARO_FM_EXPORT_FIELD
 
 private:
-    HMODULE module_ = nullptr;
+    void Resolve(Lookup lookup);
+
+    Library library_;
 };
 
 const char *LookupName(Lookup lookup);

@@ -9,5 +9,5 @@ std::wstring ProgramFolder()
     if (length == 0 || length >= MAX_PATH)
         return std::wstring();
     std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+    return folder.substr(0, folder.find_last_of(L'\\'));
 }

@@ -5,37 +5,54 @@
 #include <fstream>
 #include <sstream>
 
-ScratchFolder::ScratchFolder()
+ScratchFolder::ScratchFolder(Directory directory)
 {
     static int counter = 0;
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    wchar_t current[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, current);
-    previous_ = current;
     path_ = std::wstring(temp) + L"velmaro-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
             std::to_wstring(++counter);
     RemoveTree(path_);
     CreateDirectoryW(path_.c_str(), nullptr);
-    CreateDirectoryW((path_ + L"\\Plugins").c_str(), nullptr);
-    SetCurrentDirectoryW(path_.c_str());
+    CreateDirectoryW(Below(L"Plugins").c_str(), nullptr);
+    if (directory == MakeCurrentDirectory) {
+        wchar_t current[MAX_PATH];
+        GetCurrentDirectoryW(MAX_PATH, current);
+        previous_ = current;
+        SetCurrentDirectoryW(path_.c_str());
+    }
 }
 
 ScratchFolder::~ScratchFolder()
 {
-    SetCurrentDirectoryW(previous_.c_str());
+    if (!previous_.empty())
+        SetCurrentDirectoryW(previous_.c_str());
     RemoveTree(path_);
+}
+
+void ScratchFolder::MakeFoldersTo(const std::wstring &relative) const
+{
+    for (size_t slash = relative.find(L'\\'); slash != std::wstring::npos; slash = relative.find(L'\\', slash + 1))
+        CreateDirectoryW(Below(relative.substr(0, slash)).c_str(), nullptr);
+}
+
+bool ScratchFolder::Write(const std::wstring &relative, const std::string &text) const
+{
+    MakeFoldersTo(relative);
+    std::ofstream file(Below(relative).c_str(), std::ios::binary | std::ios::trunc);
+    file << text;
+    return static_cast<bool>(file.flush());
+}
+
+bool ScratchFolder::CopyIn(const std::wstring &source, const std::wstring &relative) const
+{
+    MakeFoldersTo(relative);
+    return CopyFileW(source.c_str(), Below(relative).c_str(), FALSE) != 0;
 }
 
 bool ScratchFolder::SettingsFileExists() const
 {
     return GetFileAttributesW(SettingsFile().c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void ScratchFolder::WriteSettings(const std::string &text) const
-{
-    std::ofstream file(SettingsFile().c_str(), std::ios::binary | std::ios::trunc);
-    file << text;
 }
 
 std::string ScratchFolder::ReadSettings() const

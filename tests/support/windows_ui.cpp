@@ -43,11 +43,6 @@ HWND WaitForProcessWindow(DWORD processId, const wchar_t *className, const wchar
     return nullptr;
 }
 
-HWND WaitForWindow(const wchar_t *caption, const wchar_t *className, DWORD timeoutMs)
-{
-    return WaitForProcessWindow(GetCurrentProcessId(), className, caption, timeoutMs);
-}
-
 std::wstring RemoteText(HWND window)
 {
     wchar_t text[2048] = L"";
@@ -102,32 +97,59 @@ HWND FocusedWindowOf(HWND window)
     return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
-WindowWatcher::WindowWatcher(const wchar_t *caption, const wchar_t *className, std::function<void(HWND)> act,
-                             DWORD timeoutMs)
-    : caption_(caption), className_(className), act_(std::move(act)), timeoutMs_(timeoutMs)
-{
-    thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+namespace {
+// This thread's answerers, innermost first, and the one hook they share.
+DialogAnswerer *innermost = nullptr;
+HHOOK hook = nullptr;
+// The timer that runs an answer from the box's modal loop.
+const UINT_PTR AnswerTimer = 0x5E1F;
 }
 
-WindowWatcher::~WindowWatcher() { Finish(); }
-
-bool WindowWatcher::Finish()
+DialogAnswerer::DialogAnswerer(const wchar_t *caption, std::function<void(HWND)> act)
+    : caption_(caption), act_(std::move(act)), outer_(innermost)
 {
-    if (thread_ != nullptr) {
-        WaitForSingleObject(thread_, timeoutMs_ + 5000);
-        CloseHandle(thread_);
-        thread_ = nullptr;
-    }
-    return found_;
+    innermost = this;
+    if (hook == nullptr)
+        hook = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
 }
 
-DWORD WINAPI WindowWatcher::Run(void *self)
+DialogAnswerer::~DialogAnswerer()
 {
-    WindowWatcher *watcher = static_cast<WindowWatcher *>(self);
-    HWND window = WaitForWindow(watcher->caption_.c_str(), watcher->className_.c_str(), watcher->timeoutMs_);
-    if (window != nullptr) {
-        watcher->act_(window);
-        watcher->found_ = true;
+    innermost = outer_;
+    if (innermost == nullptr && hook != nullptr) {
+        UnhookWindowsHookEx(hook);
+        hook = nullptr;
     }
-    return 0;
+}
+
+DialogAnswerer *DialogAnswerer::For(HWND window)
+{
+    if (ClassNameOf(window) != DialogClass)
+        return nullptr;
+    const std::wstring caption = WindowText(window);
+    for (DialogAnswerer *answerer = innermost; answerer != nullptr; answerer = answerer->outer_)
+        if (answerer->caption_ == caption)
+            return answerer;
+    return nullptr;
+}
+
+LRESULT CALLBACK DialogAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam)
+{
+    // Activated, the box is made and filled in; it is answered once its own
+    // loop dispatches the timer, with the focus where it put it.
+    if (code == HCBT_ACTIVATE && ClassNameOf(reinterpret_cast<HWND>(wParam)) == DialogClass)
+        SetTimer(reinterpret_cast<HWND>(wParam), AnswerTimer, USER_TIMER_MINIMUM, Answer);
+    return CallNextHookEx(hook, code, wParam, lParam);
+}
+
+void CALLBACK DialogAnswerer::Answer(HWND window, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(window, timer);
+    if (DialogAnswerer *answerer = For(window)) {
+        ++answerer->count_;
+        answerer->act_(window);
+    } else if (innermost != nullptr) {
+        innermost->unexpected_.push_back(WindowText(window));
+        EndDialog(window, IDCANCEL);
+    }
 }

@@ -1,5 +1,7 @@
-// Finding and driving this process's windows from a watcher thread, while the
-// test's own thread sits in the modal loop of a message box or dialog.
+// Finding, reading and driving windows: another process's, found by waiting
+// for them, and this thread's own message boxes and dialogs, answered from
+// their modal loop. Every helper takes the window first, then the control id,
+// then the value; a search takes the class before the caption, as FindWindow.
 #pragma once
 
 #include <windows.h>
@@ -11,8 +13,6 @@
 // A visible top-level window of the process with this class (and caption,
 // unless null), waited for at most timeoutMs; null if none came.
 HWND WaitForProcessWindow(DWORD processId, const wchar_t *className, const wchar_t *caption, DWORD timeoutMs);
-// The same, for a window of this process with this caption.
-HWND WaitForWindow(const wchar_t *caption, const wchar_t *className, DWORD timeoutMs);
 
 std::wstring WindowText(HWND window);
 // A window's text asked of its thread, which may be another process's:
@@ -28,28 +28,38 @@ void SetControlText(HWND dialog, int id, const std::wstring &text);
 // The window that has the keyboard focus in the thread that owns window.
 HWND FocusedWindowOf(HWND window);
 
-// Runs act(window) on a thread of its own once the window shows up. The
-// destructor waits for the thread (bounded). act must record what it saw and
-// leave the asserting to the test's thread.
-class WindowWatcher {
+// Answers the message boxes and dialogs of this caption that this thread
+// shows while the object lives, as Wine's own tests do: a CBT hook on this
+// thread sees each become active, and from its modal loop, once it runs,
+// act(window) reads what it must and ends it. All on the test's own thread, so
+// when the call that could show one returns, Count() is final: that none
+// came is known at once. act must end the box, or the call never returns.
+// Answerers may nest; the innermost whose caption matches answers. A box or
+// dialog that none expects is ended (as by Esc) and its caption kept, so that
+// a test that waits for the wrong one fails at once instead of hanging.
+class DialogAnswerer {
 public:
-    WindowWatcher(const wchar_t *caption, const wchar_t *className, std::function<void(HWND)> act,
-                  DWORD timeoutMs = 10000);
-    ~WindowWatcher();
-    WindowWatcher(const WindowWatcher &) = delete;
-    WindowWatcher &operator=(const WindowWatcher &) = delete;
+    DialogAnswerer(const wchar_t *caption, std::function<void(HWND)> act);
+    ~DialogAnswerer();
+    DialogAnswerer(const DialogAnswerer &) = delete;
+    DialogAnswerer &operator=(const DialogAnswerer &) = delete;
 
-    // Waits for the thread; true when the window was found and act ran.
-    bool Finish();
+    // How many were answered; Shown(): any.
+    int Count() const { return count_; }
+    bool Shown() const { return count_ > 0; }
+    // The captions of the boxes that no answerer expected.
+    const std::vector<std::wstring> &Unexpected() const { return unexpected_; }
 
 private:
-    static DWORD WINAPI Run(void *self);
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+    static void CALLBACK Answer(HWND window, UINT message, UINT_PTR timer, DWORD time);
+    static DialogAnswerer *For(HWND window);
 
-    std::wstring caption_, className_;
+    std::wstring caption_;
     std::function<void(HWND)> act_;
-    DWORD timeoutMs_;
-    HANDLE thread_ = nullptr;
-    bool found_ = false;
+    int count_ = 0;
+    std::vector<std::wstring> unexpected_;
+    DialogAnswerer *outer_;
 };
 
 // The message box and dialog class.

@@ -1,7 +1,7 @@
 // A spy in the place of VelmaroFM.dll, for the console's tests only: it
 // journals each of the console's twelve calls as the plug-in receives them
 // ("<microseconds> Plugin_ScanStation 1 89", into the file named by
-// GPSTMC_DOUBLE_JOURNAL, beside the receiver's own lines) and hands the call
+// RECORDING_RECEIVER_JOURNAL, beside the receiver's own lines) and hands the call
 // on to the real plug-in, VelmaroFM.real.dll in the same folder.
 #include <windows.h>
 
@@ -21,7 +21,7 @@ HMODULE module = nullptr;
 void Record(const char *function, std::initializer_list<long long> arguments = {})
 {
     char path[MAX_PATH];
-    DWORD length = GetEnvironmentVariableA("GPSTMC_DOUBLE_JOURNAL", path, sizeof path);
+    DWORD length = GetEnvironmentVariableA("RECORDING_RECEIVER_JOURNAL", path, sizeof path);
     if (length == 0 || length >= sizeof path)
         return;
     std::string line = std::to_string(JournalMicroseconds()) + " Plugin_" + function;

@@ -6,76 +6,42 @@
 #include <algorithm>
 #include <memory>
 
+#include "plugin_library.h"
+#include "program_folder.h"
+#include "scratch_folder.h"
 #include "velmaro_fm.h"
-#include "wine_support.h"
+#include "wait_for.h"
 
 namespace {
-
-struct Plugin {
-    explicit Plugin(const std::wstring &path) : library(path, true)
-    {
-        HWInit = library.get<decltype(&::HWInit)>("HWInit");
-        HWDeInit = library.get<decltype(&::HWDeInit)>("HWDeInit");
-        TuneFreq = library.get<decltype(&::TuneFreq)>("TuneFreq");
-        ScanStation = library.get<decltype(&::ScanStation)>("ScanStation");
-        SetMute = library.get<decltype(&::SetMute)>("SetMute");
-        GetSignal = library.get<decltype(&::GetSignal)>("GetSignal");
-        GetRdsStation = library.get<decltype(&::GetRdsStation)>("GetRdsStation");
-        GetRdsText = library.get<decltype(&::GetRdsText)>("GetRdsText");
-        GetRdsTime = library.get<decltype(&::GetRdsTime)>("GetRdsTime");
-    }
-    bool complete() const
-    {
-        return HWInit && HWDeInit && TuneFreq && ScanStation && SetMute && GetSignal && GetRdsStation && GetRdsText &&
-               GetRdsTime;
-    }
-
-    Library library;
-    decltype(&::HWInit) HWInit;
-    decltype(&::HWDeInit) HWDeInit;
-    decltype(&::TuneFreq) TuneFreq;
-    decltype(&::ScanStation) ScanStation;
-    decltype(&::SetMute) SetMute;
-    decltype(&::GetSignal) GetSignal;
-    decltype(&::GetRdsStation) GetRdsStation;
-    decltype(&::GetRdsText) GetRdsText;
-    decltype(&::GetRdsTime) GetRdsTime;
-};
 
 class PluginOverSimulator : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::wstring bin = programFolder();
-        if (GetFileAttributesW((bin + L"VelmaroFM.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
+        const std::wstring bin = ProgramFolder();
+        if (GetFileAttributesW((bin + L"\\VelmaroFM.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
             GTEST_SKIP() << "VelmaroFM.dll is not built";
-        ASSERT_TRUE(folder.copyIn(bin + L"VelmaroFM.dll", L"Plugins\\VelmaroFM.dll"));
-        ASSERT_TRUE(folder.copyIn(bin + L"gpstmc.dll", L"Plugins\\gpstmc.dll"));
-        wchar_t current[MAX_PATH];
-        GetCurrentDirectoryW(MAX_PATH, current);
-        previousDirectory = current;
-        ASSERT_TRUE(SetCurrentDirectoryW(folder.path().c_str()));
+        ASSERT_TRUE(folder.CopyIn(bin + L"\\VelmaroFM.dll", L"Plugins\\VelmaroFM.dll"));
+        ASSERT_TRUE(folder.CopyIn(bin + L"\\gpstmc.dll", L"Plugins\\gpstmc.dll"));
     }
 
     void TearDown() override
     {
         if (plugin) plugin->HWDeInit();
         plugin.reset();
-        if (!previousDirectory.empty()) SetCurrentDirectoryW(previousDirectory.c_str());
     }
 
     void load(int comPort)
     {
-        folder.write(L"Plugins\\plugins.ini",
-                     "[VelmaroFM]\r\nCOMPort=" + std::to_string(comPort) + "\r\nVolume=12\r\n");
-        plugin = std::make_unique<Plugin>(folder.path() + L"Plugins\\VelmaroFM.dll");
-        ASSERT_TRUE(plugin->complete());
+        folder.WriteSettings("[VelmaroFM]\r\nCOMPort=" + std::to_string(comPort) + "\r\nVolume=12\r\n");
+        plugin = std::make_unique<PluginLibrary>(folder.Below(L"Plugins\\VelmaroFM.dll"), Library::BesideIt);
+        ASSERT_TRUE(plugin->Complete());
     }
 
     std::wstring radioText()
     {
         wchar_t text[GpsTmcRadioTextUnits] = {};
-        if (!waitFor([&] { return plugin->GetRdsText(text) != 0; }, 10000)) return L"<none>";
+        if (!WaitFor([&] { return plugin->GetRdsText(text) != 0; }, 10000)) return L"<none>";
         return text;
     }
 
@@ -83,13 +49,12 @@ protected:
     {
         int32_t value = 0;
         wchar_t name[GpsTmcStationNameUnits] = {};
-        if (!waitFor([&] { return plugin->GetRdsStation(&value, name) != 0; }, 8000)) return L"<none>";
+        if (!WaitFor([&] { return plugin->GetRdsStation(&value, name) != 0; }, 8000)) return L"<none>";
         return name;
     }
 
-    ScratchFolder folder;
-    std::wstring previousDirectory;
-    std::unique_ptr<Plugin> plugin;
+    ScratchFolder folder{ScratchFolder::MakeCurrentDirectory};
+    std::unique_ptr<PluginLibrary> plugin;
 };
 
 TEST_F(PluginOverSimulator, HWInitOpensOnTheBandsPort)
@@ -153,9 +118,9 @@ const char kPowerHit[] = "<recorder=\"RDS Spy\" date=\"2026-12-16\" time=\"07:31
 
 TEST_F(PluginOverSimulator, ShowsRecordedStationsNamesAndTexts)
 {
-    folder.write(L"Plugins\\gpstmc.band", kRecordedBand);
-    folder.write(L"Plugins\\radio90.spy", kRadio90);
-    folder.write(L"Plugins\\powerhit.spy", kPowerHit);
+    folder.Write(L"Plugins\\gpstmc.band", kRecordedBand);
+    folder.Write(L"Plugins\\radio90.spy", kRadio90);
+    folder.Write(L"Plugins\\powerhit.spy", kPowerHit);
     load(3);
     ASSERT_EQ(plugin->HWInit(), 1);
     EXPECT_EQ(stationName(), L"RADIO 90");
@@ -192,7 +157,7 @@ TEST_F(PluginOverSimulator, ReadsTheClockTime)
     load(3);
     ASSERT_EQ(plugin->HWInit(), 1);
     GpsTmcRdsTime time{};
-    ASSERT_TRUE(waitFor([&] { return plugin->GetRdsTime(&time) != 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return plugin->GetRdsTime(&time) != 0; }, 5000));
     EXPECT_EQ(time.offsetMinutes, 60);
     EXPECT_GE(time.year, 2024);
 }

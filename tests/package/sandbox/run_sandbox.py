@@ -80,7 +80,7 @@ def main():
         before = snapshot(host)
 
         journal = os.path.join(scratch, "maker-journal.txt")
-        env = dict(os.environ, GPSTMC_DOUBLE_JOURNAL=windows(journal))
+        env = dict(os.environ, RECORDING_RECEIVER_JOURNAL=windows(journal))
         sandbox = os.path.join(host, SANDBOX)
         status, report = run([WINE_RUN, tour, windows(sandbox), f"{megahertz:.2f}"], sandbox, env)
         run([WINE_RUN, tour, "close"], sandbox, env, timeout=30)

@@ -61,7 +61,7 @@ Tree TreeOf(const std::wstring &root)
 // ZIP test checks against the README, unpacked beside the setup program.
 const Tree &Package()
 {
-    static const Tree package = TreeOf(ProgramFolder() + L"setup\\package");
+    static const Tree package = TreeOf(ProgramFolder() + L"\\setup\\package");
     return package;
 }
 
@@ -171,7 +171,7 @@ long RunAndWait(const std::wstring &commandLine, DWORD timeoutMs = SetupTimeoutM
 
 std::wstring SetupProgram()
 {
-    return ProgramFolder() + L"setup\\" VELMARO_SETUP_NAME;
+    return ProgramFolder() + L"\\setup\\" VELMARO_SETUP_NAME;
 }
 
 bool RegistryEntryExists()
@@ -253,7 +253,7 @@ protected:
         GetDesktopWindow();
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, UninstallKey);
         WriteFile(Host() + L"\\Zelvane.exe", "MZ Zelvane stand-in");
-        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"double\\gpstmc.dll").c_str(), (Host() + L"\\gpstmc.dll").c_str(),
+        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\recording_receiver\\gpstmc.dll").c_str(), (Host() + L"\\gpstmc.dll").c_str(),
                               FALSE));
         host_.WriteSettings(OtherPlugins);
         WriteFile(Host() + L"\\Plugins\\OtherTuner.dll", "MZ another plug-in");
@@ -298,7 +298,7 @@ protected:
         return added;
     }
 
-    ScratchFolder host_;
+    ScratchFolder host_{ScratchFolder::MakeCurrentDirectory};
     Tree before_;
 };
 
@@ -330,7 +330,7 @@ TEST_F(SetupTest, SilentInstallPutsEachFileWhereTheReadmeSaysAndTouchesNothingEl
         SCOPED_TRACE(Narrow(copy.installed));
         auto found = now.find(copy.installed);
         ASSERT_TRUE(found != now.end()) << "not installed";
-        EXPECT_TRUE(found->second == ReadFile(ProgramFolder() + copy.built)) << "not the built file";
+        EXPECT_TRUE(found->second == ReadFile(ProgramFolder() + L"\\" + copy.built)) << "not the built file";
     }
 }
 
@@ -358,9 +358,9 @@ TEST_F(SetupTest, RegistersWithTheInstalledProgramsPerMachine)
 TEST_F(SetupTest, InstalledConsoleRunsOverTheHostsSettings)
 {
     ASSERT_EQ(Install(), 0);
-    ScratchFolder elsewhere;  // the journal must not land in the host's folder
+    ScratchFolder elsewhere{ScratchFolder::MakeCurrentDirectory};  // the journal must not land in the host's folder
     const std::wstring journal = elsewhere.Path() + L"\\journal.txt";
-    SetEnvironmentVariableW(L"GPSTMC_DOUBLE_JOURNAL", journal.c_str());
+    SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", journal.c_str());
 
     // Started as a double-click starts it: from its own folder.
     std::wstring line = L"\"" + Host() + L"\\fmconsole.exe\"";
@@ -369,7 +369,7 @@ TEST_F(SetupTest, InstalledConsoleRunsOverTheHostsSettings)
     PROCESS_INFORMATION started{};
     ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, Host().c_str(), &startup,
                                &started));
-    SetEnvironmentVariableW(L"GPSTMC_DOUBLE_JOURNAL", nullptr);
+    SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", nullptr);
     CloseHandle(started.hThread);
     HWND window = WaitForProcessWindow(started.dwProcessId, L"TForm1", nullptr, 20000);
     EXPECT_TRUE(window != nullptr) << "the console's window never showed";
@@ -417,7 +417,7 @@ TEST_F(SetupTest, SimulatorGoesOnlyIntoItsOwnFolderWhenAskedFor)
     std::set<std::wstring> expected = OurFiles(), simulator = SimulatorFiles();
     expected.insert(simulator.begin(), simulator.end());
     EXPECT_EQ(Listed(Added(now)), Listed(expected));
-    EXPECT_TRUE(now.at(L"VelmaroFM-Simulator\\gpstmc.dll") == ReadFile(ProgramFolder() + L"gpstmc.dll"))
+    EXPECT_TRUE(now.at(L"VelmaroFM-Simulator\\gpstmc.dll") == ReadFile(ProgramFolder() + L"\\gpstmc.dll"))
         << "not the simulated receiver";
 
     // An upgrade keeps the choice, and the settings of the simulator's own

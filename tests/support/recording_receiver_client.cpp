@@ -1,18 +1,20 @@
-#include "receiver_double.h"
+#include "recording_receiver_client.h"
 
-#include <windows.h>
+#include <memory>
 
+#include "library.h"
 #include "program_folder.h"
 #include "recording_receiver.h"
 
-namespace receiver_double {
+namespace recording_receiver {
 namespace {
-HMODULE module = nullptr;
+// Loaded once for the whole program: the plug-in's import binds to it.
+std::unique_ptr<Library> library;
 
 template <typename Function>
 Function Find(const char *name)
 {
-    return reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(module, name)));
+    return library->Get<Function>(name);
 }
 }
 
@@ -21,8 +23,8 @@ bool Load()
     const std::wstring folder = ProgramFolder();
     if (folder.empty())
         return false;
-    module = LoadLibraryW((folder + L"double\\gpstmc.dll").c_str());
-    return module != nullptr && Find<void *>("RecordingReceiver_Reset") != nullptr;
+    library = std::make_unique<Library>(folder + L"\\recording_receiver\\gpstmc.dll");
+    return library->Loaded() && Find<void *>("RecordingReceiver_Reset") != nullptr;
 }
 
 void Reset() { Find<decltype(&RecordingReceiver_Reset)>("RecordingReceiver_Reset")(); }

@@ -6,8 +6,8 @@
 
 #include "journal.h"
 
-namespace receiver_double {
-// Loads the double from the "double" folder beside the test program, so that
+namespace recording_receiver {
+// Loads it from the "recording_receiver" folder beside the test program, so that
 // the plug-in's import of gpstmc.dll binds to it. False if it is missing.
 bool Load();
 void Reset();
