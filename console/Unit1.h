@@ -33,20 +33,20 @@ public:
     TTimer Timer1;        // every second  -> Timer1Timer
 
     // The handlers, in the same order: the form's, then one per control.
-    void FormCreate(TObject *Sender);      // HWInit, tunes the start frequency
-    void FormClose(TObject *Sender);       // HWDeInit
-    void Button6Click(TObject *Sender);    // "Scan +": ScanStation up
-    void Button4Click(TObject *Sender);    // "Tune": TuneFreq
-    void Button5Click(TObject *Sender);    // "Scan -": ScanStation down
-    void Button10Click(TObject *Sender);   // "Tune Muted": TuneFreqMuted
-    void TrackBar1Change(TObject *Sender); // SetVolume
-    void Button3Click(TObject *Sender);    // "Mute" / "UnMute": SetMute
-    void Button1Click(TObject *Sender);    // "V +": VolumeUpDown(1)
-    void Button2Click(TObject *Sender);    // "V -": VolumeUpDown(-1)
-    void Button8Click(TObject *Sender);    // "RDS Station": GetRdsStation
-    void Button7Click(TObject *Sender);    // "RDS Text": GetRdsText
-    void Button9Click(TObject *Sender);    // "GetModuleComment"
-    void Timer1Timer(TObject *Sender);     // "RDS Text" and "RDS Station"
+    void FormCreate(TObject *Sender);       // HWInit, tunes the start frequency
+    void FormClose(TObject *Sender);        // HWDeInit
+    void Button6Click(TObject *Sender);     // "Scan +": ScanStation up
+    void Button4Click(TObject *Sender);     // "Tune": TuneFreq
+    void Button5Click(TObject *Sender);     // "Scan -": ScanStation down
+    void Button10Click(TObject *Sender);    // "Tune Muted": TuneFreqMuted
+    void TrackBar1Change(TObject *Sender);  // SetVolume
+    void Button3Click(TObject *Sender);     // "Mute" / "UnMute": SetMute
+    void Button1Click(TObject *Sender);     // "V +": VolumeUpDown(1)
+    void Button2Click(TObject *Sender);     // "V -": VolumeUpDown(-1)
+    void Button8Click(TObject *Sender);     // "RDS Station": GetRdsStation
+    void Button7Click(TObject *Sender);     // "RDS Text": GetRdsText
+    void Button9Click(TObject *Sender);     // "GetModuleComment"
+    void Timer1Timer(TObject *Sender);      // "RDS Text" and "RDS Station"
 
 private:
     uint16_t ConsoleVolume = 0;  // the level last read with GetVolume

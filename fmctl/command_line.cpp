@@ -44,10 +44,10 @@ struct Name {
     const wchar_t *text;
     Command command;
 };
-const Name Commands[] = {{L"info", Command::Info},     {L"tune", Command::Tune},     {L"scan", Command::Scan},
-                         {L"volume", Command::Volume}, {L"mute", Command::Mute},     {L"signal", Command::Signal},
-                         {L"rds", Command::Rds},       {L"configure", Command::Configure},
-                         {L"doctor", Command::Doctor}};
+const Name Commands[] = {
+    {L"info", Command::Info},     {L"tune", Command::Tune},           {L"scan", Command::Scan},
+    {L"volume", Command::Volume}, {L"mute", Command::Mute},           {L"signal", Command::Signal},
+    {L"rds", Command::Rds},       {L"configure", Command::Configure}, {L"doctor", Command::Doctor}};
 
 bool ParseArguments(const std::vector<std::wstring> &rest, Options &options, std::wstring &problem)
 {

@@ -36,7 +36,10 @@ int Info(const Options &options, const Installation &installation, LoadedPlugin 
     wsprintfW(hex, L"0x%08X", word);
 
     Record record;
-    record.Text("module", name).Number("info_word", word).Text("comment", comment).Text("path", installation.PluginPath());
+    record.Text("module", name)
+        .Number("info_word", word)
+        .Text("comment", comment)
+        .Text("path", installation.PluginPath());
     if (version.present)
         record.Text("file_version", version.fileVersion).Text("product_version", version.productVersion);
     else
@@ -56,10 +59,7 @@ int Info(const Options &options, const Installation &installation, LoadedPlugin 
     return ExitDone;
 }
 
-std::wstring Units(const wchar_t *text, size_t capacity)
-{
-    return std::wstring(text, wcsnlen(text, capacity));
-}
+std::wstring Units(const wchar_t *text, size_t capacity) { return std::wstring(text, wcsnlen(text, capacity)); }
 
 struct RdsReading {
     bool hasStation = false, hasText = false, hasTime = false;
@@ -139,9 +139,8 @@ int Rds(const Options &options, ReceiverSession &session, LoadedPlugin &plugin)
             wchar_t seconds[16];
             wsprintfW(seconds, L"%5u.%u s", elapsed / 1000, elapsed % 1000 / 100);
             Emit(options.json, RdsRecord(reading).Number("elapsed_ms", elapsed),
-                 std::wstring(seconds) + L"  station: " + Shown(reading.hasStation, reading.station) +
-                     L"  text: " + Shown(reading.hasText, reading.text) + L"  time: " +
-                     Shown(reading.hasTime, reading.time));
+                 std::wstring(seconds) + L"  station: " + Shown(reading.hasStation, reading.station) + L"  text: " +
+                     Shown(reading.hasText, reading.text) + L"  time: " + Shown(reading.hasTime, reading.time));
             shown = reading;
             first = false;
         }
@@ -180,13 +179,17 @@ int RadioCommand(const Options &options, ReceiverSession &session, LoadedPlugin 
     case Command::Tune:
         plugin.TuneFreq(options.kilohertz);
         Emit(options.json,
-             Record().Number("frequency_khz", options.kilohertz).Decimal("frequency_mhz", FormatMegahertz(options.kilohertz)),
+             Record()
+                 .Number("frequency_khz", options.kilohertz)
+                 .Decimal("frequency_mhz", FormatMegahertz(options.kilohertz)),
              L"tuned to " + FormatMegahertz(options.kilohertz) + L" MHz");
         return ExitDone;
     case Command::Scan: {
         const int32_t kilohertz = plugin.ScanStation(options.upward ? 1 : 0, 0);
         Emit(options.json,
-             Record().Text("direction", options.upward ? L"up" : L"down").Number("frequency_khz", kilohertz)
+             Record()
+                 .Text("direction", options.upward ? L"up" : L"down")
+                 .Number("frequency_khz", kilohertz)
                  .Decimal("frequency_mhz", FormatMegahertz(kilohertz)),
              L"search " + std::wstring(options.upward ? L"up" : L"down") + L" stopped at " +
                  FormatMegahertz(kilohertz) + L" MHz");

@@ -77,7 +77,9 @@ WORD ImageMachine(const std::wstring &path)
 
 std::wstring Bits(WORD machine)
 {
-    return machine == IMAGE_FILE_MACHINE_I386 ? L"32-bit" : machine == IMAGE_FILE_MACHINE_AMD64 ? L"64-bit" : L"unknown";
+    return machine == IMAGE_FILE_MACHINE_I386    ? L"32-bit"
+           : machine == IMAGE_FILE_MACHINE_AMD64 ? L"64-bit"
+                                                 : L"unknown";
 }
 
 std::wstring VersionText(const FileVersion &version)
@@ -131,7 +133,8 @@ void CheckPlugin(Report &report, const Installation &installation, FileVersion &
     }
     version = ReadFileVersion(path);
     if (!version.present || version.productName != PluginProductName)
-        report.Line(Status::Warning, "plugin", L"plug-in", path + L" does not carry the Velmaro FM version information.",
+        report.Line(Status::Warning, "plugin", L"plug-in",
+                    path + L" does not carry the Velmaro FM version information.",
                     L"copy Plugins\\VelmaroFM.dll from the release package over it.");
     else
         report.Line(Status::Ok, "plugin", L"plug-in", path + L", " + VersionText(version) + L".");
@@ -164,7 +167,8 @@ void CheckReceiverLibrary(Report &report, const Installation &installation)
                     L"install the receiver maker's " + Bits(pluginMachine) + L" gpstmc.dll in its place.");
     else if (version.present && version.productName == SimulatorProductName)
         report.Line(Status::Warning, "receiver_library", L"receiver library",
-                    beside + L" is the Velmaro FM simulated receiver, not the maker's library: no real receiver is used.",
+                    beside +
+                        L" is the Velmaro FM simulated receiver, not the maker's library: no real receiver is used.",
                     L"to listen to the radio, put the receiver maker's gpstmc.dll in its place.");
     else
         report.Line(Status::Ok, "receiver_library", L"receiver library", beside + L", " + VersionText(version) + L".");
@@ -180,21 +184,22 @@ int CheckSettings(Report &report, const Installation &installation)
     const std::wstring file = installation.SettingsPath();
     const std::wstring configure =
         L"run \"fmctl configure\" (or the plug-in's configuration in Zelvane) and set the receiver's port; "
-        L"Zelvane reads this file only when it starts with " + installation.Folder() + L" as its working folder.";
+        L"Zelvane reads this file only when it starts with " +
+        installation.Folder() + L" as its working folder.";
     const PluginSettings settings = installation.ReadSettings();
     int usablePort = -1;
     if (settings.pathTooLong)
         report.Line(Status::Fault, "settings", L"settings",
                     file + L" is " + std::to_wstring(file.size()) +
-                        L" characters long: the plug-in reads no settings from a path of " +
-                        std::to_wstring(MAX_PATH) + L" characters or more, so no COM port is set.",
+                        L" characters long: the plug-in reads no settings from a path of " + std::to_wstring(MAX_PATH) +
+                        L" characters or more, so no COM port is set.",
                     L"move Zelvane to a folder whose path is at most " + std::to_wstring(MAX_PATH - 21) +
                         L" characters long.");
     else if (!settings.fileExists)
         report.Line(Status::Fault, "settings", L"settings", L"no " + file + L", so no COM port is set.", configure);
     else if (!settings.sectionExists)
-        report.Line(Status::Fault, "settings", L"settings", file + L" has no [VelmaroFM] section, so no COM port is set.",
-                    configure);
+        report.Line(Status::Fault, "settings", L"settings",
+                    file + L" has no [VelmaroFM] section, so no COM port is set.", configure);
     else if (settings.port == -1)
         report.Line(Status::Fault, "settings", L"settings",
                     L"COM port not defined in " + file + (settings.portGiven ? L" (COMPort=-1)." : L" (no COMPort)."),
@@ -211,12 +216,13 @@ int CheckSettings(Report &report, const Installation &installation)
     if (settings.sectionExists) {
         if (settings.volume < 1 || settings.volume > 15)
             report.Line(Status::Fault, "volume", L"volume",
-                        L"Volume=" + std::to_wstring(settings.volume) + L" in " + file +
-                            L" is outside 1..15" + (settings.volume == 0 ? L": the receiver stays silent." : L"."),
+                        L"Volume=" + std::to_wstring(settings.volume) + L" in " + file + L" is outside 1..15" +
+                            (settings.volume == 0 ? L": the receiver stays silent." : L"."),
                         L"run \"fmctl configure\" and enter a volume from 1 to 15.");
         else
             report.Line(Status::Ok, "volume", L"volume",
-                        std::to_wstring(settings.volume) + (settings.volumeGiven ? L"." : L" (the plug-in's default)."));
+                        std::to_wstring(settings.volume) +
+                            (settings.volumeGiven ? L"." : L" (the plug-in's default)."));
     }
     const std::wstring stray = installation.Path(L"plugins.ini");
     if (FileExists(stray) && GetPrivateProfileIntW(L"VelmaroFM", L"COMPort", -2, stray.c_str()) != -2u)
@@ -259,7 +265,8 @@ void CheckConsolePlugin(Report &report, const Installation &installation, const 
     const std::wstring remedy = L"copy " + installation.PluginPath() + L" into " + installation.Folder() + L".";
     if (!FileExists(copy)) {
         report.Line(Status::Fault, "console_plugin", L"console's plug-in",
-                    L"no VelmaroFM.dll beside fmconsole.exe in " + installation.Folder() + L": the console cannot start.",
+                    L"no VelmaroFM.dll beside fmconsole.exe in " + installation.Folder() +
+                        L": the console cannot start.",
                     remedy);
         return;
     }
@@ -285,7 +292,8 @@ void CheckOpen(Report &report, const Installation &installation, int port)
     if (session.Open(installation, error))
         report.Line(Status::Ok, "receiver", L"receiver", L"HWInit opened the receiver on " + PortName(port) + L".");
     else
-        report.Line(Status::Fault, "receiver", L"receiver", L"HWInit did not open the receiver on " + PortName(port) + L".",
+        report.Line(Status::Fault, "receiver", L"receiver",
+                    L"HWInit did not open the receiver on " + PortName(port) + L".",
                     L"check that the receiver is plugged in and on " + PortName(port) +
                         L", and that no other program uses the port.");
 }
@@ -305,7 +313,8 @@ int RunDoctor(const Options &options, const Installation &installation)
     CheckConsolePlugin(report, installation, pluginVersion);
     if (options.open) {
         if (report.Faulty() || port == -1)
-            report.Line(Status::Warning, "receiver", L"receiver", L"not opened: there are faults.", L"mend them first.");
+            report.Line(Status::Warning, "receiver", L"receiver", L"not opened: there are faults.",
+                        L"mend them first.");
         else
             CheckOpen(report, installation, port);
     }

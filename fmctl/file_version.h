@@ -4,8 +4,8 @@
 #include <string>
 
 struct FileVersion {
-    bool present = false;     // the file has a version resource
-    std::wstring fileVersion; // from the fixed part, "1.1.0.1"
+    bool present = false;      // the file has a version resource
+    std::wstring fileVersion;  // from the fixed part, "1.1.0.1"
     std::wstring productVersion;
     std::wstring productName;  // the strings of the first translation
     std::wstring description;

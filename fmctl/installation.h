@@ -8,9 +8,9 @@ struct PluginSettings {
     bool pathTooLong = false;  // the plug-in reads no settings from such a path
     bool fileExists = false;
     bool sectionExists = false;
-    int port = -1;       // as HWInit reads it: -1 when the key or file is missing
+    int port = -1;  // as HWInit reads it: -1 when the key or file is missing
     bool portGiven = false;
-    int volume = 14;     // as HWInit reads it, before its cut to 16 bits
+    int volume = 14;  // as HWInit reads it, before its cut to 16 bits
     bool volumeGiven = false;
 };
 

@@ -10,8 +10,8 @@ using AddDllDirectoryFunction = DLL_DIRECTORY_COOKIE(WINAPI *)(PCWSTR);
 HMODULE LoadAsTheHostDoes(const Installation &installation)
 {
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    auto addDllDirectory = reinterpret_cast<AddDllDirectoryFunction>(
-        reinterpret_cast<void *>(GetProcAddress(kernel, "AddDllDirectory")));
+    auto addDllDirectory =
+        reinterpret_cast<AddDllDirectoryFunction>(reinterpret_cast<void *>(GetProcAddress(kernel, "AddDllDirectory")));
     if (addDllDirectory != nullptr && addDllDirectory(installation.Folder().c_str()) != nullptr)
         return LoadLibraryExW(installation.PluginPath().c_str(), nullptr,
                               LOAD_LIBRARY_SEARCH_USER_DIRS | LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -24,12 +24,12 @@ HMODULE LoadAsTheHostDoes(const Installation &installation)
 std::wstring SystemMessage(DWORD code)
 {
     wchar_t *text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
     std::wstring message = text != nullptr ? text : L"";
     LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' ||
-                                message.back() == L'.'))
+    while (!message.empty() &&
+           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' || message.back() == L'.'))
         message.pop_back();
     return L"error " + std::to_wstring(code) + (message.empty() ? L"" : L", " + message);
 }
@@ -44,8 +44,8 @@ std::wstring Explain(const Installation &installation, DWORD code)
         std::wstring text = L"cannot load " + plugin + L": gpstmc.dll, the receiver library it needs, is not in " +
                             installation.Folder() + L".";
         if (FileExists(installation.Path(L"Plugins\\gpstmc.dll")))
-            text += L" The copy in " + installation.Path(L"Plugins") +
-                    L" is not looked for: move it beside Zelvane.exe.";
+            text +=
+                L" The copy in " + installation.Path(L"Plugins") + L" is not looked for: move it beside Zelvane.exe.";
         return text;
     }
     if (code == ERROR_MOD_NOT_FOUND)

@@ -17,8 +17,8 @@ void Write(DWORD which, const std::wstring &line)
         return;
     }
     // Redirected: UTF-8, which is what JSON readers expect.
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                    nullptr);
+    int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr, nullptr);
     WriteFile(handle, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
@@ -30,11 +30,21 @@ std::wstring JsonString(const std::wstring &text)
     std::wstring json = L"\"";
     for (wchar_t c : text) {
         switch (c) {
-        case L'"': json += L"\\\""; break;
-        case L'\\': json += L"\\\\"; break;
-        case L'\n': json += L"\\n"; break;
-        case L'\r': json += L"\\r"; break;
-        case L'\t': json += L"\\t"; break;
+        case L'"':
+            json += L"\\\"";
+            break;
+        case L'\\':
+            json += L"\\\\";
+            break;
+        case L'\n':
+            json += L"\\n";
+            break;
+        case L'\r':
+            json += L"\\r";
+            break;
+        case L'\t':
+            json += L"\\t";
+            break;
         default:
             if (c < 0x20) {
                 wchar_t escaped[8];

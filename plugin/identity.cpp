@@ -5,10 +5,9 @@
 
 namespace {
 const char ModuleName[] = "Velmaro FM";
-const char ModuleComment[] =
-    "Velmaro FM Radio plugin for Zelvane.\r\n"
-    "Copyright (c) 2026 Velmaro FM. MIT License.\r\n"
-    "https://velmaro-fm.example/";
+const char ModuleComment[] = "Velmaro FM Radio plugin for Zelvane.\r\n"
+                             "Copyright (c) 2026 Velmaro FM. MIT License.\r\n"
+                             "https://velmaro-fm.example/";
 const uint32_t ModuleInfoWord = 0x0001180F;
 }
 

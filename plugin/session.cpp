@@ -6,11 +6,10 @@
 
 namespace {
 const wchar_t MissingPortCaption[] = L"Velmaro FM";
-const wchar_t MissingPortText[] =
-    L"COM port not defined in plugins.ini!\r\n"
-    L"Can't initialize device.\r\n"
-    L"Please open the configuration dialog and set up the\r\n"
-    L"COM Port then restart Zelvane.";
+const wchar_t MissingPortText[] = L"COM port not defined in plugins.ini!\r\n"
+                                  L"Can't initialize device.\r\n"
+                                  L"Please open the configuration dialog and set up the\r\n"
+                                  L"COM Port then restart Zelvane.";
 const int32_t BaudRate = 38400;
 const int32_t InitOptions = 0x1F00;
 const DWORD SilenceBeforeCloseMs = 150;

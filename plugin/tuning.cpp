@@ -15,10 +15,7 @@ void VELMARO_API TuneFreq(uint32_t kilohertz)
 }
 
 // Same as TuneFreq: the receiver tunes silently enough by itself.
-void VELMARO_API TuneFreqMuted(uint32_t kilohertz)
-{
-    TuneFreq(kilohertz);
-}
+void VELMARO_API TuneFreqMuted(uint32_t kilohertz) { TuneFreq(kilohertz); }
 
 int32_t VELMARO_API ScanStation(int32_t upward, int32_t)
 {

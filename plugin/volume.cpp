@@ -34,10 +34,7 @@ void VELMARO_API VolumeUpDown(int32_t step)
     SendLevel(StoredVolume);
 }
 
-void VELMARO_API SetMute(uint32_t muted)
-{
-    SendLevel((muted & 0xFF) != 0 ? Silence : StoredVolume);
-}
+void VELMARO_API SetMute(uint32_t muted) { SendLevel((muted & 0xFF) != 0 ? Silence : StoredVolume); }
 
 uint32_t VELMARO_API GetBass(void) { return 0x0000FFFF; }
 uint32_t VELMARO_API GetTreble(void) { return 0x0000FFFE; }

@@ -36,12 +36,12 @@ enum : int32_t {
 // The RDS clock time as the receiver last decoded it (group 4A): the local
 // date and time, and the local offset from UTC. 12 bytes, no padding.
 struct GpsTmcRdsTime {
-    uint16_t year;           // e.g. 2026
-    uint16_t month;          // 1..12
-    uint16_t day;            // 1..31
-    uint16_t hour;           // 0..23, local time
-    uint16_t minute;         // 0..59, local time
-    int16_t offsetMinutes;   // local time minus UTC, a multiple of 30
+    uint16_t year;          // e.g. 2026
+    uint16_t month;         // 1..12
+    uint16_t day;           // 1..31
+    uint16_t hour;          // 0..23, local time
+    uint16_t minute;        // 0..59, local time
+    int16_t offsetMinutes;  // local time minus UTC, a multiple of 30
 };
 
 #ifdef __cplusplus

@@ -49,8 +49,7 @@ TEdit::TEdit(TForm &parent, Bounds bounds)
 }
 
 TMemo::TMemo(TForm &parent, Bounds bounds)
-    : TControl(parent, "EDIT", WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, WS_EX_CLIENTEDGE, bounds,
-               "")
+    : TControl(parent, "EDIT", WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, WS_EX_CLIENTEDGE, bounds, "")
 {
 }
 
@@ -107,7 +106,9 @@ void TStrings::Add(const std::string &line)
 
 TTrackBar::TTrackBar(TForm &parent, Bounds bounds, int min, int max, int position, int frequency)
     : TControl(parent, TRACKBAR_CLASSA, WS_TABSTOP | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS, 0, bounds, ""),
-      min_(min), max_(std::max(min, max)), position_(std::clamp(position, min_, max_))
+      min_(min),
+      max_(std::max(min, max)),
+      position_(std::clamp(position, min_, max_))
 {
     SendMessageW(Handle(), TBM_SETRANGEMIN, FALSE, min_);
     SendMessageW(Handle(), TBM_SETRANGEMAX, FALSE, max_);

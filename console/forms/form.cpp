@@ -15,8 +15,8 @@ TForm::TForm(const char *className, const std::string &caption, Bounds bounds, F
     font_ = CreateFontA(-font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.name);
     try {
-        window_ = CreateWindowOrRaise(0, className, caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, bounds, nullptr,
-                                      this);
+        window_ =
+            CreateWindowOrRaise(0, className, caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, bounds, nullptr, this);
     } catch (...) {
         // No destructor runs for a form that was never made.
         DeleteObject(font_);

@@ -25,9 +25,8 @@ void RegisterWindowClass(WNDCLASSEXA description)
 HWND CreateWindowOrRaise(DWORD extendedStyle, const char *className, const std::string &text, DWORD style,
                          Bounds bounds, HWND parent, void *createParameter)
 {
-    HWND window = CreateWindowExA(extendedStyle, className, text.c_str(), style, bounds.left, bounds.top,
-                                  bounds.width, bounds.height, parent, nullptr, GetModuleHandleW(nullptr),
-                                  createParameter);
+    HWND window = CreateWindowExA(extendedStyle, className, text.c_str(), style, bounds.left, bounds.top, bounds.width,
+                                  bounds.height, parent, nullptr, GetModuleHandleW(nullptr), createParameter);
     if (window == nullptr)
         RaiseLastError("Cannot create a window of class", className);
     return window;

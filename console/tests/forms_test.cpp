@@ -226,18 +226,24 @@ TEST_F(Forms, WindowThatCannotBeMadeRaisesTheLayersErrorNamingItsClass)
         std::vector<DWORD> errors;
     } cases[] = {
         {"a class nobody registered",
-         [] { CreateWindowOrRaise(0, "TNoSuchClass", "", WS_OVERLAPPEDWINDOW, {0, 0, 10, 10}, nullptr, nullptr); },
+         [] {
+             CreateWindowOrRaise(0, "TNoSuchClass", "", WS_OVERLAPPEDWINDOW, {0, 0, 10, 10}, nullptr, nullptr);
+         },
          "Cannot create a window of class 'TNoSuchClass'",
          {ERROR_CANNOT_FIND_WND_CLASS, ERROR_CLASS_DOES_NOT_EXIST}},  // Windows' and Wine's
         {"a parent that is no longer a window",
-         [&] { CreateWindowOrRaise(0, "BUTTON", "", WS_CHILD, {0, 0, 10, 10}, gone, nullptr); },
-         "Cannot create a window of class 'BUTTON'", {ERROR_INVALID_WINDOW_HANDLE}},
+         [&] {
+             CreateWindowOrRaise(0, "BUTTON", "", WS_CHILD, {0, 0, 10, 10}, gone, nullptr);
+         },
+         "Cannot create a window of class 'BUTTON'",
+         {ERROR_INVALID_WINDOW_HANDLE}},
         {"a control of a form whose window is gone",
          [&] {
              DestroyWindow(form->Handle());
              TButton late(*form, {10, 60, 75, 25}, "Late");
          },
-         "Cannot create a window of class 'BUTTON'", {ERROR_TLW_WITH_WSCHILD}},
+         "Cannot create a window of class 'BUTTON'",
+         {ERROR_TLW_WITH_WSCHILD}},
         {"a class the system refuses to register",
          [] {
              WNDCLASSEXA refused{};
@@ -246,7 +252,8 @@ TEST_F(Forms, WindowThatCannotBeMadeRaisesTheLayersErrorNamingItsClass)
              refused.cbClsExtra = -1;
              RegisterWindowClass(refused);
          },
-         "Cannot register the window class 'TRefusedClass'", {ERROR_INVALID_PARAMETER}},
+         "Cannot register the window class 'TRefusedClass'",
+         {ERROR_INVALID_PARAMETER}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

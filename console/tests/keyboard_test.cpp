@@ -35,8 +35,9 @@ protected:
     void ClickInto(POINT at) const
     {
         ASSERT_TRUE(SendClick(Control(at)));
-        ASSERT_TRUE(FocusComesTo(Control(at))) << "the click did not put the focus there; " << Focused()
-                                               << (GetForegroundWindow() == window ? "" : "; the window is not in front");
+        ASSERT_TRUE(FocusComesTo(Control(at)))
+            << "the click did not put the focus there; " << Focused()
+            << (GetForegroundWindow() == window ? "" : "; the window is not in front");
     }
     static std::string Describe(HWND control)
     {
@@ -108,8 +109,8 @@ TEST_F(Keyboard, EnterAndSpaceOnAFocusedButtonPressItOnce)
     };
     StartInFront();
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(c.key == VK_RETURN ? L"Enter" : L"Space") + L" on " +
-                                            c.button));
+        SCOPED_TRACE(
+            testing::PrintToString(std::wstring(c.key == VK_RETURN ? L"Enter" : L"Space") + L" on " + c.button));
         HWND button = Button(c.button);
         ASSERT_NE(nullptr, button);
         // Reached by Tab from wherever the focus is.

@@ -44,9 +44,9 @@ TEST_F(ConsoleTest, RdsTextShowsTheTextWhenTheLowByteSaysSoAndEmptiesOtherwise)
     for (const auto &c : cases) {
         SCOPED_TRACE("result " + std::to_string(c.result) + ", " + c.text);
         ASSERT_TRUE(TypeInto(Control(TextField), L"stale"));
-        ASSERT_TRUE(console->SetScript({"RadiotextResult=" + std::to_string(c.result),
-                                        std::string("Radiotext=") + c.text,
-                                        "TextUnterminated=" + std::to_string(c.unterminated)}));
+        ASSERT_TRUE(
+            console->SetScript({"RadiotextResult=" + std::to_string(c.result), std::string("Radiotext=") + c.text,
+                                "TextUnterminated=" + std::to_string(c.unterminated)}));
         const size_t mark = Mark();
         Press(L"RDS Text");
         EXPECT_EQ((Calls{"GetRadiotext(&)"}), CallsSince(mark));

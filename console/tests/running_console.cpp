@@ -14,7 +14,8 @@ bool IsPointerCall(const std::string &function)
 }
 
 RunningConsole::RunningConsole(const std::string &settings, const std::vector<std::string> &script, Plugin plugin)
-    : journal_(folder_.Below(L"journal.txt")), script_(folder_.Below(L"script.txt"))
+    : journal_(folder_.Below(L"journal.txt")),
+      script_(folder_.Below(L"script.txt"))
 {
     const std::wstring from = ProgramFolder() + L"\\", to = folder_.Path() + L"\\";
     // The receiver comes from recording_receiver\: bin\ may hold the simulated one.
@@ -105,10 +106,7 @@ std::vector<RecordedCall> RunningConsole::SettledJournal() const
     return before;
 }
 
-bool RunningConsole::Running() const
-{
-    return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
-}
+bool RunningConsole::Running() const { return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
 bool RunningConsole::CloseAndWait(DWORD timeoutMs)
 {

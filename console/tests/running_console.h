@@ -20,8 +20,7 @@ enum class Plugin { Direct, Spied };
 class RunningConsole {
 public:
     // settings: the text of plugins.ini; script: the receiver's "Key=value" lines.
-    RunningConsole(const std::string &settings, const std::vector<std::string> &script,
-                   Plugin plugin = Plugin::Direct);
+    RunningConsole(const std::string &settings, const std::vector<std::string> &script, Plugin plugin = Plugin::Direct);
     ~RunningConsole();
     RunningConsole(const RunningConsole &) = delete;
     RunningConsole &operator=(const RunningConsole &) = delete;

@@ -10,7 +10,7 @@ TEST_F(ConsoleTest, TuneSendsTheTypedFrequencyInUnitsOf100Kilohertz)
         const wchar_t *typed, *button;
         int units;
     } cases[] = {
-        {L"91.30", L"Tune", 913},        {L"104.55", L"Tune Muted", 1045}, {L"87.5", L"Tune", 875},
+        {L"91.30", L"Tune", 913},         {L"104.55", L"Tune Muted", 1045}, {L"87.5", L"Tune", 875},
         {L" 99.90 ", L"Tune Muted", 999}, {L"108", L"Tune", 1080},          {L"89.2", L"Tune Muted", 892},
     };
     Start(14);

@@ -37,8 +37,9 @@ TEST_F(ConsoleTest, SliderMovedByKeysSetsTheLevelOnlyWhenItMoves)
         int position;
         Calls calls;
     } steps[] = {
-        {VK_LEFT, 13, {"SetParam(2, 13)"}}, {VK_RIGHT, 14, {"SetParam(2, 14)"}}, {VK_END, 15, {"SetParam(2, 15)"}},
-        {VK_RIGHT, 15, {}},                 {VK_HOME, 1, {"SetParam(2, 1)"}},     {VK_LEFT, 1, {}},
+        {VK_LEFT, 13, {"SetParam(2, 13)"}}, {VK_RIGHT, 14, {"SetParam(2, 14)"}},
+        {VK_END, 15, {"SetParam(2, 15)"}},  {VK_RIGHT, 15, {}},
+        {VK_HOME, 1, {"SetParam(2, 1)"}},   {VK_LEFT, 1, {}},
     };
     Start(14);
     for (const auto &step : steps) {

@@ -229,8 +229,9 @@ int Scans(bool check, const std::wstring &gapFrom)
         if (!TuneTo(window, gapFrom) || !Press(window, L"Scan +"))
             return 1;
         ClearRdsFields(window);
-        Show(window, "Scan + from " + Narrow(gapFrom) + ": the next station is further than the 400 ms wait reaches,"
-                     " so the search is still running where it shows");
+        Show(window, "Scan + from " + Narrow(gapFrom) +
+                         ": the next station is further than the 400 ms wait reaches,"
+                         " so the search is still running where it shows");
     }
     return ShowScan(window, L"Scan +", start) ? 0 : 1;
 }
@@ -244,8 +245,8 @@ int Dialog(const std::wstring &folder)
     PrintPlace(dialog);
     const std::wstring port = RemoteText(GetDlgItem(dialog, PortField));
     const std::wstring volume = RemoteText(GetDlgItem(dialog, VolumeField));
-    std::printf("configuration dialog, opened as Zelvane opens it\n  COM Port: %s   Volume: %s\n",
-                Narrow(port).c_str(), Narrow(volume).c_str());
+    std::printf("configuration dialog, opened as Zelvane opens it\n  COM Port: %s   Volume: %s\n", Narrow(port).c_str(),
+                Narrow(volume).c_str());
     std::fflush(stdout);
     // It shows what the settings file holds.
     const std::wstring settings = folder + L"\\Plugins\\plugins.ini";

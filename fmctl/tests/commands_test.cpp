@@ -41,25 +41,53 @@ TEST(FmctlCommands, EachSendsItsReceiverCallsAndPrintsItsResult)
         std::vector<std::string> lines;
         DWORD exitCode;
     } cases[] = {
-        {"info opens nothing", {L"info"}, {}, {},
+        {"info opens nothing",
+         {L"info"},
+         {},
+         {},
          {"module:           Velmaro FM", "information word: 0x0001180F (71695)",
-          "comment:          Velmaro FM Radio plugin for Zelvane.", "version:          1.1.0.1"}, 0},
-        {"tune 101.1 is channel 1011", {L"tune", L"101.1"}, {}, Session({"ControlTuner(1, 1011)"}),
-         {"tuned to 101.10 MHz"}, 0},
-        {"tune 87.65 drops the 50 kHz", {L"tune", L"87.65"}, {}, Session({"ControlTuner(1, 876)"}),
-         {"tuned to 87.65 MHz"}, 0},
-        {"scan up", {L"scan", L"up"}, {"TunerFrequency=1035"},
-         Session({"ControlTuner(32, 0)", "GetTunerFrequency(&)"}), {"search up stopped at 103.50 MHz"}, 0},
-        {"scan down", {L"scan", L"down"}, {"TunerFrequency=889"},
-         Session({"ControlTuner(33, 0)", "GetTunerFrequency(&)"}), {"search down stopped at 88.90 MHz"}, 0},
+          "comment:          Velmaro FM Radio plugin for Zelvane.", "version:          1.1.0.1"},
+         0},
+        {"tune 101.1 is channel 1011",
+         {L"tune", L"101.1"},
+         {},
+         Session({"ControlTuner(1, 1011)"}),
+         {"tuned to 101.10 MHz"},
+         0},
+        {"tune 87.65 drops the 50 kHz",
+         {L"tune", L"87.65"},
+         {},
+         Session({"ControlTuner(1, 876)"}),
+         {"tuned to 87.65 MHz"},
+         0},
+        {"scan up",
+         {L"scan", L"up"},
+         {"TunerFrequency=1035"},
+         Session({"ControlTuner(32, 0)", "GetTunerFrequency(&)"}),
+         {"search up stopped at 103.50 MHz"},
+         0},
+        {"scan down",
+         {L"scan", L"down"},
+         {"TunerFrequency=889"},
+         Session({"ControlTuner(33, 0)", "GetTunerFrequency(&)"}),
+         {"search down stopped at 88.90 MHz"},
+         0},
         {"volume reads the stored level", {L"volume"}, {}, Session({}), {"volume: 12"}, 0},
         {"volume 5 sets it", {L"volume", L"5"}, {}, Session({"SetParam(2, 5)"}), {"volume: 5"}, 0},
         {"mute on", {L"mute", L"on"}, {}, Session({"SetParam(2, 0)"}), {"muted"}, 0},
-        {"mute off sends the stored level", {L"mute", L"off"}, {}, Session({"SetParam(2, 12)"}),
-         {"unmuted, volume 12"}, 0},
+        {"mute off sends the stored level",
+         {L"mute", L"off"},
+         {},
+         Session({"SetParam(2, 12)"}),
+         {"unmuted, volume 12"},
+         0},
         {"signal", {L"signal"}, {"RdsHealth=57"}, Session({"GetRdsHealth()"}), {"signal: 57"}, 0},
-        {"rds", {L"rds"}, RdsScript, Session({"GetRdsStation(&)", "GetRadiotext(&)", "GetRdsTime(&)"}),
-         {"station: VELMARO", "text:    Velmaro FM - the sound", "time:    2026-12-16T08:30+01:00"}, 0},
+        {"rds",
+         {L"rds"},
+         RdsScript,
+         Session({"GetRdsStation(&)", "GetRadiotext(&)", "GetRdsTime(&)"}),
+         {"station: VELMARO", "text:    Velmaro FM - the sound", "time:    2026-12-16T08:30+01:00"},
+         0},
         {"a receiver that does not open", {L"tune", L"101.1"}, {"InitResult=1"}, {Open}, {}, 1},
     };
     for (const Case &test : cases) {
@@ -85,14 +113,22 @@ TEST(FmctlCommands, EachSendsItsReceiverCallsAndPrintsItsResult)
 TEST(FmctlCommands, JsonLinesCarryTheResultsAsDocumented)
 {
     HostFolder host;
-    host.Script({"StationResult=1", "StationName=R\xC3\x81" "DI\xC3\x93 98", "RadiotextResult=1",
-                 "Radiotext=Gr\xC3\xBC\xC3\x9F" "e \"aus\" K\xC3\xB6ln \\ 100%", "TunerFrequency=1035", "RdsHealth=40"});
+    host.Script({"StationResult=1",
+                 "StationName=R\xC3\x81"
+                 "DI\xC3\x93 98",
+                 "RadiotextResult=1",
+                 "Radiotext=Gr\xC3\xBC\xC3\x9F"
+                 "e \"aus\" K\xC3\xB6ln \\ 100%",
+                 "TunerFrequency=1035", "RdsHealth=40"});
     struct Case {
         std::vector<std::wstring> arguments;
         std::map<std::string, std::string> fields;  // "null" for a JSON null
     } cases[] = {
         {{L"--json", L"info"},
-         {{"module", "Velmaro FM"}, {"info_word", "71695"}, {"file_version", "1.1.0.1"}, {"product_version", "1.1.0.1"},
+         {{"module", "Velmaro FM"},
+          {"info_word", "71695"},
+          {"file_version", "1.1.0.1"},
+          {"product_version", "1.1.0.1"},
           {"path", Utf8(host.Below(L"Plugins\\VelmaroFM.dll"))}}},
         {{L"--json", L"tune", L"101.1"}, {{"frequency_khz", "101100"}, {"frequency_mhz", "101.10"}}},
         {{L"--json", L"scan", L"up"}, {{"direction", "up"}, {"frequency_khz", "103500"}, {"frequency_mhz", "103.50"}}},
@@ -100,7 +136,10 @@ TEST(FmctlCommands, JsonLinesCarryTheResultsAsDocumented)
         {{L"--json", L"mute", L"on"}, {{"muted", "true"}, {"volume", "12"}}},
         {{L"--json", L"signal"}, {{"signal", "40"}}},
         {{L"--json", L"rds"},
-         {{"station", "R\xC3\x81" "DI\xC3\x93 98"}, {"text", "Gr\xC3\xBC\xC3\x9F" "e \"aus\" K\xC3\xB6ln \\ 100%"},
+         {{"station", "R\xC3\x81"
+                      "DI\xC3\x93 98"},
+          {"text", "Gr\xC3\xBC\xC3\x9F"
+                   "e \"aus\" K\xC3\xB6ln \\ 100%"},
           {"time", "null"}}},
     };
     for (const Case &test : cases) {
@@ -217,8 +256,7 @@ TEST(FmctlLoading, MissingOrWrongLibrariesAreNamedWithTheirFolder)
         std::string message;
     } cases[] = {
         {"no plug-in", {L"Plugins\\VelmaroFM.dll"}, "VelmaroFM.dll is not in %HOST%\\Plugins."},
-        {"no receiver library", {L"gpstmc.dll"},
-         "gpstmc.dll, the receiver library it needs, is not in %HOST%."},
+        {"no receiver library", {L"gpstmc.dll"}, "gpstmc.dll, the receiver library it needs, is not in %HOST%."},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -250,9 +288,9 @@ TEST(FmctlCommands, CtrlCEndsRdsWatchAndClosesTheReceiver)
     ASSERT_TRUE(AllocConsole());
     HostFolder host;
     host.Script(RdsScript);
-    RunningFmctl running(QuotedCommandLine(ProgramFolder() + L"\\fmctl.exe",
-                                           {L"--host", host.Path(), L"rds", L"--watch", L"60"}),
-                         ProgramFolder());
+    RunningFmctl running(
+        QuotedCommandLine(ProgramFolder() + L"\\fmctl.exe", {L"--host", host.Path(), L"rds", L"--watch", L"60"}),
+        ProgramFolder());
     ASSERT_TRUE(running.Started());
     const ULONGLONG deadline = GetTickCount64() + 20000;
     while (running.OutSoFar().find("VELMARO") == std::string::npos && GetTickCount64() < deadline)

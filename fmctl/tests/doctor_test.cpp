@@ -53,77 +53,122 @@ TEST(FmctlDoctor, NamesEachFaultAndItsRemedy)
         std::vector<Expected> lines;
         DWORD exitCode;
     } cases[] = {
-        {"healthy", Receiver::Recording, [](HostFolder &) {},
+        {"healthy",
+         Receiver::Recording,
+         [](HostFolder &) {},
          {{"ok", "host folder: %HOST% holds Zelvane.exe."},
           {"ok", "plug-in: %HOST%\\Plugins\\VelmaroFM.dll, version 1.1.0.1."},
           {"ok", "receiver library: %HOST%\\gpstmc.dll, no version information."},
           {"ok", "settings: COM3 in %HOST%\\Plugins\\plugins.ini."},
           {"ok", "volume: 12."}},
          0},
-        {"no Zelvane.exe", Receiver::Recording, [](HostFolder &host) { host.Remove(L"Zelvane.exe"); },
-         {{"fault", "host folder: no Zelvane.exe in %HOST%. Fix: give the folder that holds Zelvane.exe with --host"}}, 1},
-        {"no plug-in", Receiver::Recording, [](HostFolder &host) { host.Remove(L"Plugins\\VelmaroFM.dll"); },
+        {"no Zelvane.exe",
+         Receiver::Recording,
+         [](HostFolder &host) { host.Remove(L"Zelvane.exe"); },
+         {{"fault", "host folder: no Zelvane.exe in %HOST%. Fix: give the folder that holds Zelvane.exe with --host"}},
+         1},
+        {"no plug-in",
+         Receiver::Recording,
+         [](HostFolder &host) { host.Remove(L"Plugins\\VelmaroFM.dll"); },
          {{"fault", "plug-in: no VelmaroFM.dll in %HOST%\\Plugins. Fix: copy Plugins\\VelmaroFM.dll from the release "
                     "package into %HOST%\\Plugins."}},
          1},
-        {"no receiver library", Receiver::Recording, [](HostFolder &host) { host.Remove(L"gpstmc.dll"); },
+        {"no receiver library",
+         Receiver::Recording,
+         [](HostFolder &host) { host.Remove(L"gpstmc.dll"); },
          {{"fault", "receiver library: no gpstmc.dll in %HOST%; the plug-in cannot load without it. Fix: copy the "
                     "receiver maker's gpstmc.dll into %HOST%, beside Zelvane.exe (not into Plugins)."}},
          1},
-        {"receiver library in Plugins instead", Receiver::Recording,
+        {"receiver library in Plugins instead",
+         Receiver::Recording,
          [](HostFolder &host) {
              host.Remove(L"gpstmc.dll");
              host.Put(L"recording_receiver\\gpstmc.dll", L"Plugins\\gpstmc.dll");
          },
-         {{"fault", "receiver library: gpstmc.dll is in %HOST%\\Plugins instead of %HOST%, and is never looked for there. "
-                    "Fix: move gpstmc.dll out of Plugins into %HOST%, beside Zelvane.exe."}},
+         {{"fault",
+           "receiver library: gpstmc.dll is in %HOST%\\Plugins instead of %HOST%, and is never looked for there. "
+           "Fix: move gpstmc.dll out of Plugins into %HOST%, beside Zelvane.exe."}},
          1},
-        {"a second receiver library in Plugins", Receiver::Recording,
+        {"a second receiver library in Plugins",
+         Receiver::Recording,
          [](HostFolder &host) { host.Put(L"recording_receiver\\gpstmc.dll", L"Plugins\\gpstmc.dll"); },
          {{"ok", "receiver library: %HOST%\\gpstmc.dll"},
           {"warning", "receiver library copy: %HOST%\\Plugins\\gpstmc.dll is never loaded"}},
          0},
-        {"the simulated receiver", Receiver::Simulated, [](HostFolder &) {},
+        {"the simulated receiver",
+         Receiver::Simulated,
+         [](HostFolder &) {},
          {{"warning", "receiver library: %HOST%\\gpstmc.dll is the Velmaro FM simulated receiver, not the maker's "
                       "library"}},
          0},
-        {"no plugins.ini", Receiver::Recording, [](HostFolder &host) { host.Remove(L"Plugins\\plugins.ini"); },
+        {"no plugins.ini",
+         Receiver::Recording,
+         [](HostFolder &host) { host.Remove(L"Plugins\\plugins.ini"); },
          {{"fault", "settings: no %HOST%\\Plugins\\plugins.ini, so no COM port is set. Fix: run \"fmctl configure\""}},
          1},
-        {"no section", Receiver::Recording, Settings("[Other]\r\nCOMPort=3\r\n"),
-         {{"fault", "settings: %HOST%\\Plugins\\plugins.ini has no [VelmaroFM] section, so no COM port is set."}}, 1},
-        {"no port", Receiver::Recording, Settings("[VelmaroFM]\r\nVolume=12\r\n"),
+        {"no section",
+         Receiver::Recording,
+         Settings("[Other]\r\nCOMPort=3\r\n"),
+         {{"fault", "settings: %HOST%\\Plugins\\plugins.ini has no [VelmaroFM] section, so no COM port is set."}},
+         1},
+        {"no port",
+         Receiver::Recording,
+         Settings("[VelmaroFM]\r\nVolume=12\r\n"),
          {{"fault", "settings: COM port not defined in %HOST%\\Plugins\\plugins.ini (no COMPort). Fix: run \"fmctl "
                     "configure\""},
           {"ok", "volume: 12."}},
          1},
-        {"port -1", Receiver::Recording, Settings("[VelmaroFM]\r\nCOMPort=-1\r\nVolume=12\r\n"),
-         {{"fault", "settings: COM port not defined in %HOST%\\Plugins\\plugins.ini (COMPort=-1)."}}, 1},
-        {"port 0", Receiver::Recording, Settings("[VelmaroFM]\r\nCOMPort=0\r\nVolume=12\r\n"),
-         {{"fault", "settings: COMPort=0 in %HOST%\\Plugins\\plugins.ini is not a serial port number (1..255)."}}, 1},
-        {"port 256", Receiver::Recording, Settings("[VelmaroFM]\r\nCOMPort=256\r\nVolume=12\r\n"),
-         {{"fault", "settings: COMPort=256 in %HOST%\\Plugins\\plugins.ini is not a serial port number (1..255)."}}, 1},
-        {"volume 0", Receiver::Recording, Settings("[VelmaroFM]\r\nCOMPort=3\r\nVolume=0\r\n"),
+        {"port -1",
+         Receiver::Recording,
+         Settings("[VelmaroFM]\r\nCOMPort=-1\r\nVolume=12\r\n"),
+         {{"fault", "settings: COM port not defined in %HOST%\\Plugins\\plugins.ini (COMPort=-1)."}},
+         1},
+        {"port 0",
+         Receiver::Recording,
+         Settings("[VelmaroFM]\r\nCOMPort=0\r\nVolume=12\r\n"),
+         {{"fault", "settings: COMPort=0 in %HOST%\\Plugins\\plugins.ini is not a serial port number (1..255)."}},
+         1},
+        {"port 256",
+         Receiver::Recording,
+         Settings("[VelmaroFM]\r\nCOMPort=256\r\nVolume=12\r\n"),
+         {{"fault", "settings: COMPort=256 in %HOST%\\Plugins\\plugins.ini is not a serial port number (1..255)."}},
+         1},
+        {"volume 0",
+         Receiver::Recording,
+         Settings("[VelmaroFM]\r\nCOMPort=3\r\nVolume=0\r\n"),
          {{"fault", "volume: Volume=0 in %HOST%\\Plugins\\plugins.ini is outside 1..15: the receiver stays silent. "
                     "Fix: run \"fmctl configure\" and enter a volume from 1 to 15."}},
          1},
-        {"volume 16", Receiver::Recording, Settings("[VelmaroFM]\r\nCOMPort=3\r\nVolume=16\r\n"),
-         {{"fault", "volume: Volume=16 in %HOST%\\Plugins\\plugins.ini is outside 1..15."}}, 1},
-        {"volume missing takes the default", Receiver::Recording, Settings("[VelmaroFM]\r\nCOMPort=3\r\n"),
-         {{"ok", "volume: 14 (the plug-in's default)."}}, 0},
-        {"a port this machine lacks", Receiver::Recording, Settings("[VelmaroFM]\r\nCOMPort=250\r\nVolume=12\r\n"),
-         {{"warning", "serial port: COM250 does not exist on this machine. Fix: plug the receiver in"}}, 0},
-        {"settings beside the host", Receiver::Recording,
+        {"volume 16",
+         Receiver::Recording,
+         Settings("[VelmaroFM]\r\nCOMPort=3\r\nVolume=16\r\n"),
+         {{"fault", "volume: Volume=16 in %HOST%\\Plugins\\plugins.ini is outside 1..15."}},
+         1},
+        {"volume missing takes the default",
+         Receiver::Recording,
+         Settings("[VelmaroFM]\r\nCOMPort=3\r\n"),
+         {{"ok", "volume: 14 (the plug-in's default)."}},
+         0},
+        {"a port this machine lacks",
+         Receiver::Recording,
+         Settings("[VelmaroFM]\r\nCOMPort=250\r\nVolume=12\r\n"),
+         {{"warning", "serial port: COM250 does not exist on this machine. Fix: plug the receiver in"}},
+         0},
+        {"settings beside the host",
+         Receiver::Recording,
          [](HostFolder &host) { host.Write(L"plugins.ini", "[VelmaroFM]\r\nCOMPort=4\r\n"); },
          {{"warning", "stray settings: %HOST%\\plugins.ini has a [VelmaroFM] section that the plug-in never reads."}},
          0},
-        {"console with the same plug-in", Receiver::Recording,
+        {"console with the same plug-in",
+         Receiver::Recording,
          [](HostFolder &host) {
              host.Write(L"fmconsole.exe", "");
              host.Put(L"VelmaroFM.dll", L"VelmaroFM.dll");
          },
-         {{"ok", "console's plug-in: %HOST%\\VelmaroFM.dll, version 1.1.0.1."}}, 0},
-        {"console with another plug-in", Receiver::Recording,
+         {{"ok", "console's plug-in: %HOST%\\VelmaroFM.dll, version 1.1.0.1."}},
+         0},
+        {"console with another plug-in",
+         Receiver::Recording,
          [](HostFolder &host) {
              host.Write(L"fmconsole.exe", "");
              host.Put(L"recording_receiver\\gpstmc.dll", L"VelmaroFM.dll");
@@ -132,8 +177,11 @@ TEST(FmctlDoctor, NamesEachFaultAndItsRemedy)
                     "%HOST%\\Plugins\\VelmaroFM.dll (version 1.1.0.1): the console tests another plug-in than Zelvane "
                     "loads. Fix: copy %HOST%\\Plugins\\VelmaroFM.dll into %HOST%."}},
          1},
-        {"console without a plug-in", Receiver::Recording, [](HostFolder &host) { host.Write(L"fmconsole.exe", ""); },
-         {{"fault", "console's plug-in: no VelmaroFM.dll beside fmconsole.exe in %HOST%: the console cannot start."}}, 1},
+        {"console without a plug-in",
+         Receiver::Recording,
+         [](HostFolder &host) { host.Write(L"fmconsole.exe", ""); },
+         {{"fault", "console's plug-in: no VelmaroFM.dll beside fmconsole.exe in %HOST%: the console cannot start."}},
+         1},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -146,7 +194,7 @@ TEST(FmctlDoctor, NamesEachFaultAndItsRemedy)
         for (const Expected &line : test.lines) {
             const std::string text = WithHost(line.text, host);
             EXPECT_NE(FindLine(finished, line.status, text), "") << line.status << " line with: " << text << "\n"
-                                                                  << Shown(finished);
+                                                                 << Shown(finished);
         }
         if (test.exitCode == 0) {
             EXPECT_FALSE(AnyFault(finished)) << Shown(finished);
@@ -193,10 +241,12 @@ TEST(FmctlDoctor, ASettingsPathThePluginCannotTakeIsAFault)
             EXPECT_NE(FindLine(run, "ok", "settings: COM3 in " + Utf8(settings) + "."), "") << Shown(run);
         } else {
             EXPECT_EQ(run.exitCode, 1u) << Shown(run);
-            EXPECT_NE(FindLine(run, "fault", "settings: " + Utf8(settings) + " is 260 characters long: the plug-in "
-                                             "reads no settings from a path of 260 characters or more, so no COM "
-                                             "port is set. Fix: move Zelvane to a folder whose path is at most 239 "
-                                             "characters long."),
+            EXPECT_NE(FindLine(run, "fault",
+                               "settings: " + Utf8(settings) +
+                                   " is 260 characters long: the plug-in "
+                                   "reads no settings from a path of 260 characters or more, so no COM "
+                                   "port is set. Fix: move Zelvane to a folder whose path is at most 239 "
+                                   "characters long."),
                       "")
                 << Shown(run);
         }

@@ -11,11 +11,11 @@ TEST(FmctlFrequency, ReadsMegahertzWithAPoint)
         bool valid;
         uint32_t kilohertz;
     } cases[] = {
-        {L"101.1", true, 101100}, {L"87.65", true, 87650},  {L"100", true, 100000},   {L"99.999", true, 99999},
+        {L"101.1", true, 101100}, {L"87.65", true, 87650},    {L"100", true, 100000}, {L"99.999", true, 99999},
         {L"0.1", true, 100},      {L"999.999", true, 999999}, {L"101,1", false, 0},   {L"101.", false, 0},
-        {L".5", false, 0},        {L"-101.1", false, 0},    {L"+101.1", false, 0},    {L"101.1234", false, 0},
-        {L"1000", false, 0},      {L"0", false, 0},         {L"0.000", false, 0},     {L"", false, 0},
-        {L"1e2", false, 0},       {L" 101.1", false, 0},    {L"101.1 ", false, 0},    {L"10\x0661.1", false, 0},
+        {L".5", false, 0},        {L"-101.1", false, 0},      {L"+101.1", false, 0},  {L"101.1234", false, 0},
+        {L"1000", false, 0},      {L"0", false, 0},           {L"0.000", false, 0},   {L"", false, 0},
+        {L"1e2", false, 0},       {L" 101.1", false, 0},      {L"101.1 ", false, 0},  {L"10\x0661.1", false, 0},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(testing::Message() << "\"" << std::string(test.text, test.text + wcslen(test.text)) << "\"");

@@ -28,7 +28,8 @@ std::vector<std::string> Finished::OutLines() const
 }
 
 HostFolder::HostFolder(Receiver receiver, const std::string &settings)
-    : journal_(folder_.Below(L"journal.txt")), script_(folder_.Below(L"script.txt"))
+    : journal_(folder_.Below(L"journal.txt")),
+      script_(folder_.Below(L"script.txt"))
 {
     Write(L"Zelvane.exe", "");
     Put(L"VelmaroFM.dll", L"Plugins\\VelmaroFM.dll");
@@ -124,8 +125,8 @@ RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &
         return;
     SetHandleInformation(out_.read, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(err_.read, HANDLE_FLAG_INHERIT, 0);
-    HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                               nullptr);
+    HANDLE input =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -134,8 +135,8 @@ RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &
     startup.hStdError = errWrite;
     PROCESS_INFORMATION started{};
     std::wstring line = commandLine;
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       workingFolder.c_str(), &startup, &started)) {
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, workingFolder.c_str(), &startup,
+                       &started)) {
         CloseHandle(started.hThread);
         process_ = started.hProcess;
         processId_ = started.dwProcessId;

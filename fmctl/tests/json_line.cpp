@@ -110,7 +110,9 @@ private:
                     const char h = text_[at_++];
                     if (!std::isxdigit(static_cast<unsigned char>(h)))
                         return false;
-                    code = code * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (h | 0x20) - 'a' + 10);
+                    code = code * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(h))
+                                                                 ? h - '0'
+                                                                 : (h | 0x20) - 'a' + 10);
                 }
                 AppendUtf8(out, code);
             } else {

@@ -4,13 +4,12 @@
 
 namespace {
 // The session starts on the band's first station.
-const char Band[] =
-    "port 3\n"
-    "station 99.5\n"
-    "level 70\n"
-    "pi 0xC2F1\n"
-    "ps TESTWAVE\n"
-    "text Hello from the fmctl test band\n";
+const char Band[] = "port 3\n"
+                    "station 99.5\n"
+                    "level 70\n"
+                    "pi 0xC2F1\n"
+                    "ps TESTWAVE\n"
+                    "text Hello from the fmctl test band\n";
 
 struct SimulatedHost : HostFolder {
     SimulatedHost() : HostFolder(Receiver::Simulated) { Write(L"gpstmc.band", Band); }

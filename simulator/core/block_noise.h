@@ -12,9 +12,11 @@ public:
 
     RdsGroup apply(RdsGroup group)
     {
-        if (lossPercent_ <= 0) return group;
+        if (lossPercent_ <= 0)
+            return group;
         for (bool &received : group.received) {
-            if (static_cast<int>(nextRandom() % 100) < lossPercent_) received = false;
+            if (static_cast<int>(nextRandom() % 100) < lossPercent_)
+                received = false;
         }
         return group;
     }

@@ -4,6 +4,8 @@ namespace {
 
 // 0x20..0x7F follow ASCII except for four positions; 0x80..0xFE carry the
 // accented letters and symbols of the RDS table.
+// Sixteen code points to a row, as the table is printed.
+// clang-format off
 const char16_t kTable[256] = {
     // 0x00..0x1F: control codes, shown as spaces.
     u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' ',
@@ -45,19 +47,22 @@ const char16_t kTable[256] = {
     u'\u00E3', u'\u00E5', u'\u00E6', u'\u0153', u'\u0175', u'\u00FD', u'\u00F5', u'\u00F8',
     u'\u00FE', u'\u014B', u'\u0155', u'\u0107', u'\u015B', u'\u017A', u'\u0167', u' ',
 };
+// clang-format on
 
 constexpr char16_t kReplacement = u'\uFFFD';
 
-} // namespace
+}  // namespace
 
 char16_t rdsCharToUtf16(uint8_t code) { return kTable[code]; }
 
 uint8_t utf16ToRdsChar(char16_t unit)
 {
-    if (unit == u' ') return 0x20;
+    if (unit == u' ')
+        return 0x20;
     // Skip the control codes: they all show as a space and are never sent.
     for (int code = 0x21; code < 256; ++code) {
-        if (kTable[code] == unit) return static_cast<uint8_t>(code);
+        if (kTable[code] == unit)
+            return static_cast<uint8_t>(code);
     }
     return '?';
 }
@@ -66,14 +71,16 @@ std::u16string rdsToUtf16(std::string_view rdsChars)
 {
     std::u16string text;
     text.reserve(rdsChars.size());
-    for (char c : rdsChars) text += rdsCharToUtf16(static_cast<uint8_t>(c));
+    for (char c : rdsChars)
+        text += rdsCharToUtf16(static_cast<uint8_t>(c));
     return text;
 }
 
 std::string utf8ToRds(std::string_view utf8)
 {
     std::string rds;
-    for (char16_t unit : utf8ToUtf16(utf8)) rds += static_cast<char>(utf16ToRdsChar(unit));
+    for (char16_t unit : utf8ToUtf16(utf8))
+        rds += static_cast<char>(utf16ToRdsChar(unit));
     return rds;
 }
 
@@ -93,7 +100,8 @@ std::u16string utf8ToUtf16(std::string_view utf8)
         bool valid = true;
         for (int k = 1; k < length; ++k) {
             uint8_t next = static_cast<uint8_t>(utf8[i + k]);
-            if ((next >> 6) != 0x2) valid = false;
+            if ((next >> 6) != 0x2)
+                valid = false;
             point = point << 6 | (next & 0x3F);
         }
         static const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};

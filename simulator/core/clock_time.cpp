@@ -11,7 +11,7 @@ int64_t floorDiv(int64_t value, int64_t divisor)
     return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
 }
 
-} // namespace
+}  // namespace
 
 // Howard Hinnant's days_from_civil / civil_from_days: eras of 400 years.
 int64_t daysFromCivil(int year, int month, int day)
@@ -41,12 +41,15 @@ std::optional<ClockTime> localTimeFromFields(const ClockFields &fields)
 {
     static const int64_t firstDay = daysFromCivil(1900, 3, 1) + kMjdOfUnixEpoch;
     static const int64_t lastDay = daysFromCivil(2100, 2, 28) + kMjdOfUnixEpoch;
-    if (fields.utcHour < 0 || fields.utcHour > 23) return std::nullopt;
-    if (fields.utcMinute < 0 || fields.utcMinute > 59) return std::nullopt;
+    if (fields.utcHour < 0 || fields.utcHour > 23)
+        return std::nullopt;
+    if (fields.utcMinute < 0 || fields.utcMinute > 59)
+        return std::nullopt;
     if (fields.offsetHalfHours < -kLargestOffsetHalfHours || fields.offsetHalfHours > kLargestOffsetHalfHours)
         return std::nullopt;
     int64_t mjd = fields.modifiedJulianDay;
-    if (mjd < firstDay || mjd > lastDay) return std::nullopt;
+    if (mjd < firstDay || mjd > lastDay)
+        return std::nullopt;
 
     int offsetMinutes = fields.offsetHalfHours * 30;
     int64_t localMinutes = (mjd - kMjdOfUnixEpoch) * 1440 + fields.utcHour * 60 + fields.utcMinute + offsetMinutes;

@@ -8,10 +8,10 @@
 // A local date and time, as a listener's display shows it.
 struct ClockTime {
     int year = 0;
-    int month = 0;   // 1..12
-    int day = 0;     // 1..31
-    int hour = 0;    // 0..23
-    int minute = 0;  // 0..59
+    int month = 0;          // 1..12
+    int day = 0;            // 1..31
+    int hour = 0;           // 0..23
+    int minute = 0;         // 0..59
     int offsetMinutes = 0;  // local time minus UTC
 
     bool operator==(const ClockTime &other) const

@@ -7,9 +7,12 @@ namespace {
 
 int hexDigitValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -19,7 +22,8 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // digits nor "----".
 bool readBlock(std::string_view line, size_t pos, uint16_t &value, bool &received)
 {
-    if (pos + 4 > line.size()) return false;
+    if (pos + 4 > line.size())
+        return false;
     std::string_view token = line.substr(pos, 4);
     if (token == "----") {
         value = 0;
@@ -29,7 +33,8 @@ bool readBlock(std::string_view line, size_t pos, uint16_t &value, bool &receive
     uint16_t result = 0;
     for (char c : token) {
         int digit = hexDigitValue(c);
-        if (digit < 0) return false;
+        if (digit < 0)
+            return false;
         result = static_cast<uint16_t>(result << 4 | digit);
     }
     value = result;
@@ -37,18 +42,21 @@ bool readBlock(std::string_view line, size_t pos, uint16_t &value, bool &receive
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<RdsGroup> parseHexGroupLine(std::string_view line)
 {
     RdsGroup group;
     size_t pos = 0;
     for (int block = 0; block < 4; ++block) {
-        while (pos < line.size() && isSpace(line[pos])) ++pos;
-        if (!readBlock(line, pos, group.blocks[block], group.received[block])) return std::nullopt;
+        while (pos < line.size() && isSpace(line[pos]))
+            ++pos;
+        if (!readBlock(line, pos, group.blocks[block], group.received[block]))
+            return std::nullopt;
         pos += 4;
         // A block must end at a separator, so "12345" is not read as "1234".
-        if (pos < line.size() && !isSpace(line[pos])) return std::nullopt;
+        if (pos < line.size() && !isSpace(line[pos]))
+            return std::nullopt;
     }
     return group;
 }
@@ -59,9 +67,12 @@ std::vector<RdsGroup> parseHexLog(std::string_view text)
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
-        if (line.size() > kLongestHexLine) line = {};
-        if (auto group = parseHexGroupLine(line)) groups.push_back(*group);
-        if (end == std::string_view::npos) break;
+        if (line.size() > kLongestHexLine)
+            line = {};
+        if (auto group = parseHexGroupLine(line))
+            groups.push_back(*group);
+        if (end == std::string_view::npos)
+            break;
         text.remove_prefix(end + 1);
     }
     return groups;
@@ -73,7 +84,8 @@ std::optional<RdsGroup> HexLogReader::next()
 {
     std::string_view line;
     while (nextLine(line)) {
-        if (auto group = parseHexGroupLine(line)) return group;
+        if (auto group = parseHexGroupLine(line))
+            return group;
     }
     return std::nullopt;
 }
@@ -111,7 +123,8 @@ bool HexLogReader::nextLine(std::string_view &line)
         const char *start = next_;
         next_ = feed ? feed + 1 : end_;
         if (skipping_) {
-            if (feed) skipping_ = false;
+            if (feed)
+                skipping_ = false;
             continue;
         }
         if (!feed) {
@@ -133,12 +146,14 @@ std::string formatHexGroup(const RdsGroup &group)
     static const char digits[] = "0123456789ABCDEF";
     std::string line;
     for (int block = 0; block < 4; ++block) {
-        if (block > 0) line += ' ';
+        if (block > 0)
+            line += ' ';
         if (!group.received[block]) {
             line += "----";
             continue;
         }
-        for (int shift = 12; shift >= 0; shift -= 4) line += digits[(group.blocks[block] >> shift) & 0xF];
+        for (int shift = 12; shift >= 0; shift -= 4)
+            line += digits[(group.blocks[block] >> shift) & 0xF];
     }
     return line;
 }

@@ -11,7 +11,7 @@ void splitChars(uint16_t block, char *out)
     out[1] = static_cast<char>(block & 0xFF);
 }
 
-} // namespace
+}  // namespace
 
 void RdsDecoder::reset()
 {
@@ -38,8 +38,10 @@ bool RdsDecoder::acceptProgrammeId(const RdsGroup &group)
         pi = group[RdsGroup::C];
 
     // A group whose PI was lost still belongs to the station we are locked on.
-    if (!pi) return locked_;
-    if (*pi == 0) return false;
+    if (!pi)
+        return locked_;
+    if (*pi == 0)
+        return false;
     if (locked_ && *pi == lockedPi_) {
         candidatePi_.reset();
         return true;
@@ -47,7 +49,8 @@ bool RdsDecoder::acceptProgrammeId(const RdsGroup &group)
     if (candidatePi_ == pi) {
         // Confirmed twice in a row: a new station, whose data starts afresh.
         bool changed = locked_;
-        if (changed) reset();
+        if (changed)
+            reset();
         locked_ = true;
         lockedPi_ = *pi;
         candidatePi_.reset();
@@ -69,14 +72,19 @@ unsigned RdsDecoder::feed(const RdsGroup &group)
     if (!acceptProgrammeId(group) || !group.has(RdsGroup::B)) {
         // Lost, or not the station's (a stray PI may be one of its groups
         // damaged beyond notice): any of its segments may have gone by.
-        if (locked_) unknownGroup();
+        if (locked_)
+            unknownGroup();
         return Nothing;
     }
     switch (group.typeCode()) {
-    case 0: return decodeStationName(group);
-    case 2: return decodeRadioText(group);
-    case 4: return group.versionB() ? Nothing : decodeClock(group);
-    default: return Nothing;
+    case 0:
+        return decodeStationName(group);
+    case 2:
+        return decodeRadioText(group);
+    case 4:
+        return group.versionB() ? Nothing : decodeClock(group);
+    default:
+        return Nothing;
     }
 }
 
@@ -85,7 +93,8 @@ unsigned RdsDecoder::decodeStationName(const RdsGroup &group)
     int segment = static_cast<int>(group.get(RdsField::NameSegment));
     char chars[2];
     splitChars(group[RdsGroup::D], chars);
-    if (!nameAssembler_.segment(segment, group.has(RdsGroup::D) ? chars : nullptr)) return Nothing;
+    if (!nameAssembler_.segment(segment, group.has(RdsGroup::D) ? chars : nullptr))
+        return Nothing;
     stationName_ = rdsToUtf16(nameAssembler_.name());
     return StationName;
 }
@@ -98,7 +107,8 @@ unsigned RdsDecoder::decodeRadioText(const RdsGroup &group)
     if (channel.abFlag && *channel.abFlag != abFlag) {
         // The broadcaster announces a new text: the old one is gone.
         channel.text.clear();
-        if (radioTextFromB_ == versionB) radioText_.reset();
+        if (radioTextFromB_ == versionB)
+            radioText_.reset();
     }
     channel.abFlag = abFlag;
 
@@ -113,7 +123,8 @@ unsigned RdsDecoder::decodeRadioText(const RdsGroup &group)
     }
 
     int segment = static_cast<int>(group.get(RdsField::TextSegment));
-    if (!channel.text.segment(segment, whole ? chars : nullptr)) return Nothing;
+    if (!channel.text.segment(segment, whole ? chars : nullptr))
+        return Nothing;
     radioText_ = rdsToUtf16(channel.text.text());
     radioTextFromB_ = versionB;
     return RadioText;
@@ -121,7 +132,8 @@ unsigned RdsDecoder::decodeRadioText(const RdsGroup &group)
 
 unsigned RdsDecoder::decodeClock(const RdsGroup &group)
 {
-    if (!group.has(RdsGroup::C) || !group.has(RdsGroup::D)) return Nothing;
+    if (!group.has(RdsGroup::C) || !group.has(RdsGroup::D))
+        return Nothing;
     ClockFields fields;
     fields.modifiedJulianDay = group.get(RdsField::DayHighBits) << 15 | group.get(RdsField::DayLowBits);
     fields.utcHour = static_cast<int>(group.get(RdsField::HourHighBit) << 4 | group.get(RdsField::HourLowBits));
@@ -129,7 +141,8 @@ unsigned RdsDecoder::decodeClock(const RdsGroup &group)
     int halfHours = static_cast<int>(group.get(RdsField::OffsetHalfHours));
     fields.offsetHalfHours = group.get(RdsField::OffsetIsNegative) ? -halfHours : halfHours;
     auto time = localTimeFromFields(fields);
-    if (!time) return Nothing;
+    if (!time)
+        return Nothing;
     clockTime_ = time;
     return Clock;
 }

@@ -26,13 +26,14 @@ uint16_t twoChars(const std::string &text, size_t at)
     return static_cast<uint16_t>(charAt(at) << 8 | charAt(at + 1));
 }
 
-} // namespace
+}  // namespace
 
 RdsEncoder::RdsEncoder(EncoderSettings settings) : settings_(std::move(settings))
 {
     settings_.stationName.resize(8, ' ');
     for (auto &text : settings_.radioTexts) {
-        if (text.size() > 64) text.resize(64);
+        if (text.size() > 64)
+            text.resize(64);
         // A shorter text ends with a carriage return, padded to its segment.
         if (text.size() < 64) {
             text += kCarriageReturn;
@@ -61,8 +62,11 @@ RdsGroup RdsEncoder::next(int64_t sentAtMilliseconds)
         group = clockGroup(sentAtMilliseconds);
     } else {
         char type = kPattern[groupsSent_ % kPatternLength];
-        if (type == '2' && settings_.radioTexts.empty()) type = '0';
-        group = type == '0' ? stationNameGroup() : type == '2' ? radioTextGroup(sentAtMilliseconds) : programmeItemGroup();
+        if (type == '2' && settings_.radioTexts.empty())
+            type = '0';
+        group = type == '0'   ? stationNameGroup()
+                : type == '2' ? radioTextGroup(sentAtMilliseconds)
+                              : programmeItemGroup();
     }
     ++groupsSent_;
     return group;
@@ -79,7 +83,8 @@ RdsGroup RdsEncoder::stationNameGroup()
 
 RdsGroup RdsEncoder::radioTextGroup(int64_t sentAtMilliseconds)
 {
-    if (!textOnAirSince_) textOnAirSince_ = sentAtMilliseconds;
+    if (!textOnAirSince_)
+        textOnAirSince_ = sentAtMilliseconds;
     const std::string &text = settings_.radioTexts[textIndex_];
     int segment = textSegment_;
     RdsGroup part = groupOfType(2, twoChars(text, segment * 4), twoChars(text, segment * 4 + 2));

@@ -13,8 +13,8 @@
 struct EncoderSettings {
     uint16_t programmeId = 0;
     uint8_t programmeType = 0;
-    std::string stationName;              // RDS characters, at most 8; padded with spaces
-    std::vector<std::string> radioTexts;  // RDS characters, at most 64 each
+    std::string stationName;                  // RDS characters, at most 8; padded with spaces
+    std::vector<std::string> radioTexts;      // RDS characters, at most 64 each
     std::optional<int> clockOffsetHalfHours;  // no clock groups when absent
 };
 

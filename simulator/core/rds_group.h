@@ -59,7 +59,7 @@ constexpr RdsGroup::Field HourLowBits{RdsGroup::D, 12, 4};
 constexpr RdsGroup::Field Minute{RdsGroup::D, 6, 6};
 constexpr RdsGroup::Field OffsetIsNegative{RdsGroup::D, 5, 1};
 constexpr RdsGroup::Field OffsetHalfHours{RdsGroup::D, 0, 5};
-} // namespace RdsField
+}  // namespace RdsField
 
 inline int RdsGroup::typeCode() const { return static_cast<int>(get(RdsField::TypeCode)); }
 inline bool RdsGroup::versionB() const { return get(RdsField::VersionB) != 0; }

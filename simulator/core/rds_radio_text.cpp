@@ -6,7 +6,7 @@ namespace {
 
 constexpr char kCarriageReturn = 0x0D;
 
-} // namespace
+}  // namespace
 
 void RadioTextAssembler::clear()
 {
@@ -37,15 +37,19 @@ bool RadioTextAssembler::segment(int address, const char *chars)
     if (address == last_ && (chars || address != 0)) {
         // Sent twice: the same characters again, or the characters of a
         // segment that just arrived damaged, continue the pass.
-        if (!chars) return false;
-        if (!(passWhole_ & bit(address))) return takeWhole(address, chars);
+        if (!chars)
+            return false;
+        if (!(passWhole_ & bit(address)))
+            return takeWhole(address, chars);
         const char *kept = kept_.data() + address * charsPerSegment_;
-        if (std::equal(chars, chars + charsPerSegment_, kept)) return false;
+        if (std::equal(chars, chars + charsPerSegment_, kept))
+            return false;
     }
     if (address == 0) {
         bool published = closeRun();
         startPass();
-        if (chars) return takeWhole(0, chars) || published;
+        if (chars)
+            return takeWhole(0, chars) || published;
         passClean_ = false;
         return published;
     }
@@ -54,7 +58,8 @@ bool RadioTextAssembler::segment(int address, const char *chars)
         endPass();
         return false;
     }
-    if (chars) return takeWhole(address, chars);
+    if (chars)
+        return takeWhole(address, chars);
     last_ = address;
     unknownGroups_ = 0;
     passClean_ = false;
@@ -63,12 +68,14 @@ bool RadioTextAssembler::segment(int address, const char *chars)
 
 void RadioTextAssembler::unknownGroup()
 {
-    if (last_ == kNoPass) return;
+    if (last_ == kNoPass)
+        return;
     passClean_ = false;
     // Having reached segment k, a pass that goes on belongs to a text of at
     // least k + 2 segments, and only that many unseen groups can hide a
     // whole pass of it (perhaps of another text sent under the same flag).
-    if (++unknownGroups_ >= last_ + 2) endPass();
+    if (++unknownGroups_ >= last_ + 2)
+        endPass();
 }
 
 bool RadioTextAssembler::takeWhole(int address, const char *chars)
@@ -103,7 +110,8 @@ bool RadioTextAssembler::takeWhole(int address, const char *chars)
             keptWithEnd_ &= static_cast<SegmentMask>(~bit(address));
     }
     // A text with an end is on air: a run without one belongs to another.
-    if ((keptWithEnd_ & bit(address)) || address == kSegments - 1) runSegments_ = 0;
+    if ((keptWithEnd_ & bit(address)) || address == kSegments - 1)
+        runSegments_ = 0;
     // Published when the pass receives the end whole and the kept segments
     // hold everything before it: once a pass, and never by a pass that may
     // have run into another text after its last whole segment.
@@ -113,7 +121,8 @@ bool RadioTextAssembler::takeWhole(int address, const char *chars)
 int RadioTextAssembler::keptEnd() const
 {
     int end = 0;
-    while (end < kSegments - 1 && !(keptWithEnd_ & bit(end))) ++end;
+    while (end < kSegments - 1 && !(keptWithEnd_ & bit(end)))
+        ++end;
     return end;
 }
 
@@ -121,14 +130,17 @@ bool RadioTextAssembler::publishKeptText()
 {
     int end = keptEnd();
     auto needed = static_cast<SegmentMask>((2u << end) - 1);
-    if ((keptMask_ & needed) != needed) return false;
+    if ((keptMask_ & needed) != needed)
+        return false;
     // Holes are filled from other passes only when this pass received again
     // at least one segment of theirs: otherwise what is kept from them may
     // be of a text the station sent before, with nothing to show it is not.
-    if ((passWhole_ & needed) != needed && !passConfirmed_) return false;
+    if ((passWhole_ & needed) != needed && !passConfirmed_)
+        return false;
     const char *endSegment = kept_.data() + end * charsPerSegment_;
-    size_t length = static_cast<size_t>(end * charsPerSegment_) +
-                    static_cast<size_t>(std::find(endSegment, endSegment + charsPerSegment_, kCarriageReturn) - endSegment);
+    size_t length =
+        static_cast<size_t>(end * charsPerSegment_) +
+        static_cast<size_t>(std::find(endSegment, endSegment + charsPerSegment_, kCarriageReturn) - endSegment);
     textIsRun_ = false;
     textLength_ = length;
     return true;
@@ -138,10 +150,12 @@ bool RadioTextAssembler::closeRun()
 {
     // Only a clean run without an end of its own counts: a carriage return
     // or the full length published the text already.
-    if (!passClean_ || last_ < 1 || last_ == kSegments - 1 || (passWhole_ & keptWithEnd_)) return false;
+    if (!passClean_ || last_ < 1 || last_ == kSegments - 1 || (passWhole_ & keptWithEnd_))
+        return false;
     int segments = last_ + 1;
     size_t length = static_cast<size_t>(segments * charsPerSegment_);
-    if (runSegments_ == segments && std::equal(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(length), run_.begin())) {
+    if (runSegments_ == segments &&
+        std::equal(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(length), run_.begin())) {
         textIsRun_ = true;
         textLength_ = length;
         return true;

@@ -75,8 +75,8 @@ private:
     int last_ = kNoPass;  // the segment it received last, whole or not
     SegmentMask passWhole_ = 0;
     bool passConfirmed_ = false;  // received a kept segment again, alike
-    bool passClean_ = false;  // no hole and no group of unknown type so far
-    int unknownGroups_ = 0;   // since the pass last grew
+    bool passClean_ = false;      // no hole and no group of unknown type so far
+    int unknownGroups_ = 0;       // since the pass last grew
 
     // The last clean run without an end, in segments; 0 for none.
     std::array<char, kMostChars> run_{};

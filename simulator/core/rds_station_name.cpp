@@ -17,7 +17,8 @@ bool StationNameAssembler::segment(int address, const char *chars)
         // Characters lost: only a repeat of the segment just received leaves
         // the pass whole. A segment 0 begins a pass whose first characters
         // are unknown, which can never be published.
-        if (!repeat || address == 0) endPass();
+        if (!repeat || address == 0)
+            endPass();
         return false;
     }
     if (address == 0) {
@@ -29,7 +30,8 @@ bool StationNameAssembler::segment(int address, const char *chars)
     if (repeat) {
         // Some encoders send each segment twice; other characters in the
         // same place are another name.
-        if (!std::equal(chars, chars + kCharsPerSegment, slot)) endPass();
+        if (!std::equal(chars, chars + kCharsPerSegment, slot))
+            endPass();
         return false;
     }
     if (last_ == kNoPass || address != last_ + 1) {
@@ -44,5 +46,6 @@ bool StationNameAssembler::segment(int address, const char *chars)
 
 void StationNameAssembler::unknownGroup()
 {
-    if (last_ != kNoPass && ++unknownGroups_ >= kUnknownGroupsEndingAPass) endPass();
+    if (last_ != kNoPass && ++unknownGroups_ >= kUnknownGroupsEndingAPass)
+        endPass();
 }

@@ -4,15 +4,14 @@
 
 namespace {
 
-int firstChannel(const Band &band)
-{
-    return band.stations.empty() ? kBandFirstChannel : band.stations.front().channel;
-}
+int firstChannel(const Band &band) { return band.stations.empty() ? kBandFirstChannel : band.stations.front().channel; }
 
 std::unique_ptr<GroupSource> sourceFor(const StationSpec &station)
 {
-    if (!station.recordedGroups.empty()) return std::make_unique<RecordedGroups>(station.recordedGroups);
-    if (!station.encodesRds()) return nullptr;
+    if (!station.recordedGroups.empty())
+        return std::make_unique<RecordedGroups>(station.recordedGroups);
+    if (!station.encodesRds())
+        return nullptr;
     EncoderSettings settings;
     settings.programmeId = *station.programmeId;
     settings.stationName = station.stationName;
@@ -21,17 +20,19 @@ std::unique_ptr<GroupSource> sourceFor(const StationSpec &station)
     return std::make_unique<RdsEncoder>(settings);
 }
 
-} // namespace
+}  // namespace
 
 Receiver::Receiver(Band band, const TimeSource &time)
-    : band_(std::move(band)), time_(time),
+    : band_(std::move(band)),
+      time_(time),
       tuner_([this](int channel) { return levelAt(channel); }, band_.seekThreshold, firstChannel(band_))
 {
     for (const auto &station : band_.stations) {
         auto source = sourceFor(station);
-        if (!source) continue;
-        onAir_.emplace(station.channel,
-                       OnAir{std::move(source), BlockNoise(station.lossPercent, static_cast<uint32_t>(station.channel))});
+        if (!source)
+            continue;
+        onAir_.emplace(station.channel, OnAir{std::move(source),
+                                              BlockNoise(station.lossPercent, static_cast<uint32_t>(station.channel))});
     }
     tuner_.tune(firstChannel(band_), time_.nowMilliseconds());
     startListening();
@@ -52,7 +53,8 @@ void Receiver::startListening()
 
 bool Receiver::tune(int channel)
 {
-    if (!tuner_.tune(channel, time_.nowMilliseconds())) return false;
+    if (!tuner_.tune(channel, time_.nowMilliseconds()))
+        return false;
     startListening();
     return true;
 }
@@ -65,7 +67,8 @@ void Receiver::seek(bool upward)
 
 bool Receiver::setVolume(int level)
 {
-    if (level < 0) return false;
+    if (level < 0)
+        return false;
     volume_ = level;
     return true;
 }
@@ -74,13 +77,16 @@ void Receiver::catchUp()
 {
     int64_t now = time_.nowMilliseconds();
     tuner_.update(now);
-    if (tuner_.seeking()) return;
+    if (tuner_.seeking())
+        return;
     auto station = onAir_.find(tuner_.channel());
-    if (station == onAir_.end()) return;
+    if (station == onAir_.end())
+        return;
 
     int64_t settledAt = tuner_.settledAtMilliseconds();
     int64_t due = groupsSentWithin(now - settledAt);
-    if (due - groupsReceived_ > kMostGroupsPerCatchUp) groupsReceived_ = due - kMostGroupsPerCatchUp;
+    if (due - groupsReceived_ > kMostGroupsPerCatchUp)
+        groupsReceived_ = due - kMostGroupsPerCatchUp;
     while (groupsReceived_ < due) {
         ++groupsReceived_;
         int64_t sentAt = settledAt + groupsReceived_ * 208000 / 2375;
@@ -105,7 +111,8 @@ bool Receiver::seeking()
 int Receiver::signalQuality()
 {
     catchUp();
-    if (tuner_.seeking()) return 0;
+    if (tuner_.seeking())
+        return 0;
     return meter_.quality(levelAt(tuner_.channel()));
 }
 

@@ -7,13 +7,16 @@ constexpr int kChannelCount = kBandLastChannel - kBandFirstChannel + 1;
 }
 
 Tuner::Tuner(std::function<int(int)> levelAt, int threshold, int startChannel)
-    : levelAt_(std::move(levelAt)), threshold_(threshold), channel_(startChannel)
+    : levelAt_(std::move(levelAt)),
+      threshold_(threshold),
+      channel_(startChannel)
 {
 }
 
 bool Tuner::tune(int channel, int64_t nowMilliseconds)
 {
-    if (channel < kBandFirstChannel || channel > kBandLastChannel) return false;
+    if (channel < kBandFirstChannel || channel > kBandLastChannel)
+        return false;
     seeking_ = false;
     channel_ = channel;
     settledAt_ = nowMilliseconds;
@@ -34,16 +37,19 @@ int Tuner::stepFrom(int channel, int steps, bool upward)
 {
     int offset = channel - kBandFirstChannel + (upward ? steps : -steps);
     offset %= kChannelCount;
-    if (offset < 0) offset += kChannelCount;
+    if (offset < 0)
+        offset += kChannelCount;
     return kBandFirstChannel + offset;
 }
 
 void Tuner::update(int64_t nowMilliseconds)
 {
-    if (!seeking_) return;
+    if (!seeking_)
+        return;
     // A clock set back takes back no step: the search holds the channel it
     // has reached and goes on from there as the clock moves on.
-    if (nowMilliseconds < lastUpdateAt_) seekStartedAt_ -= lastUpdateAt_ - nowMilliseconds;
+    if (nowMilliseconds < lastUpdateAt_)
+        seekStartedAt_ -= lastUpdateAt_ - nowMilliseconds;
     lastUpdateAt_ = nowMilliseconds;
     int64_t elapsed = nowMilliseconds - seekStartedAt_;
     int64_t stepsTaken = elapsed / kDwellMilliseconds;

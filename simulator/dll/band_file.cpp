@@ -13,7 +13,8 @@ std::wstring widen(const std::string &utf8)
 {
     int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(units), L'\0');
-    if (units > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
+    if (units > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
     return wide;
 }
 
@@ -26,7 +27,8 @@ std::wstring dllFolder()
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         DWORD length = GetModuleFileNameW(self, &path[0], static_cast<DWORD>(path.size()));
-        if (length == 0) return L"";
+        if (length == 0)
+            return L"";
         if (length < path.size()) {
             path.resize(length);
             break;
@@ -40,14 +42,17 @@ std::wstring dllFolder()
 std::optional<std::string> readFile(const std::wstring &path)
 {
     FILE *file = _wfopen(path.c_str(), L"rb");
-    if (!file) return std::nullopt;
+    if (!file)
+        return std::nullopt;
     std::string contents;
     char chunk[4096];
     size_t read;
-    while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0) contents.append(chunk, read);
+    while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        contents.append(chunk, read);
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (failed) return std::nullopt;
+    if (failed)
+        return std::nullopt;
     return contents;
 }
 
@@ -59,7 +64,7 @@ void reportErrors(const BandParseResult &result)
     }
 }
 
-} // namespace
+}  // namespace
 
 std::optional<Band> loadBand()
 {
@@ -67,7 +72,8 @@ std::optional<Band> loadBand()
     std::wstring bandPath = folder + L"gpstmc.band";
     if (GetFileAttributesW(bandPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
         BandParseResult builtIn = parseBand(defaultBandText(), nullptr);
-        if (!builtIn.ok()) return std::nullopt;
+        if (!builtIn.ok())
+            return std::nullopt;
         return builtIn.band;
     }
     auto text = readFile(bandPath);

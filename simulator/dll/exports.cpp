@@ -30,7 +30,8 @@ std::unique_ptr<Session> session;
 void copyText(const std::u16string &text, wchar_t *buffer, size_t units)
 {
     size_t length = text.size() < units - 1 ? text.size() : units - 1;
-    for (size_t i = 0; i < length; ++i) buffer[i] = static_cast<wchar_t>(text[i]);
+    for (size_t i = 0; i < length; ++i)
+        buffer[i] = static_cast<wchar_t>(text[i]);
     buffer[length] = L'\0';
 }
 
@@ -45,7 +46,7 @@ int32_t guarded(Call call)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -53,10 +54,12 @@ int32_t GPSTMC_API GpsTmc_InitV4(int32_t, int32_t comPort, int32_t, int32_t)
 {
     try {
         auto band = loadBand();
-        if (!band) return BandUnusable;
+        if (!band)
+            return BandUnusable;
         // A second open on the right port starts afresh; on a wrong port the
         // session that is open stays as it is.
-        if (comPort != band->port) return NoReceiverOnPort;
+        if (comPort != band->port)
+            return NoReceiverOnPort;
         session.reset();
         session = std::make_unique<Session>(std::move(*band));
         return Opened;
@@ -67,7 +70,8 @@ int32_t GPSTMC_API GpsTmc_InitV4(int32_t, int32_t comPort, int32_t, int32_t)
 
 int32_t GPSTMC_API GpsTmc_Uninit(void)
 {
-    if (!session) return 0;
+    if (!session)
+        return 0;
     session.reset();
     return 1;
 }
@@ -75,12 +79,19 @@ int32_t GPSTMC_API GpsTmc_Uninit(void)
 int32_t GPSTMC_API GpsTmc_ControlTuner(int32_t command, int32_t value)
 {
     return guarded([&]() -> int32_t {
-        if (!session) return 0;
+        if (!session)
+            return 0;
         switch (command) {
-        case gpstmc::TuneCommand: return session->receiver.tune(value) ? 1 : 0;
-        case gpstmc::SeekUpCommand: session->receiver.seek(true); return 1;
-        case gpstmc::SeekDownCommand: session->receiver.seek(false); return 1;
-        default: return 0;
+        case gpstmc::TuneCommand:
+            return session->receiver.tune(value) ? 1 : 0;
+        case gpstmc::SeekUpCommand:
+            session->receiver.seek(true);
+            return 1;
+        case gpstmc::SeekDownCommand:
+            session->receiver.seek(false);
+            return 1;
+        default:
+            return 0;
         }
     });
 }
@@ -88,7 +99,8 @@ int32_t GPSTMC_API GpsTmc_ControlTuner(int32_t command, int32_t value)
 int32_t GPSTMC_API GpsTmc_SetParam(int32_t parameter, int32_t value)
 {
     return guarded([&]() -> int32_t {
-        if (!session || parameter != gpstmc::VolumeParam) return 0;
+        if (!session || parameter != gpstmc::VolumeParam)
+            return 0;
         return session->receiver.setVolume(value) ? 1 : 0;
     });
 }
@@ -96,7 +108,8 @@ int32_t GPSTMC_API GpsTmc_SetParam(int32_t parameter, int32_t value)
 int32_t GPSTMC_API GpsTmc_GetTunerFrequency(int32_t *frequency)
 {
     return guarded([&]() -> int32_t {
-        if (!session || !frequency) return 0;
+        if (!session || !frequency)
+            return 0;
         *frequency = session->receiver.channel();
         return 1;
     });
@@ -110,10 +123,12 @@ int32_t GPSTMC_API GpsTmc_GetRdsHealth(void)
 int32_t GPSTMC_API GpsTmc_GetRdsStation(int32_t *value, wchar_t *name)
 {
     return guarded([&]() -> int32_t {
-        if (!session || !value || !name) return 0;
+        if (!session || !value || !name)
+            return 0;
         auto stationName = session->receiver.stationName();
         auto pi = session->receiver.programmeId();
-        if (!stationName || !pi) return 0;
+        if (!stationName || !pi)
+            return 0;
         *value = *pi;
         copyText(*stationName, name, GpsTmcStationNameUnits);
         return 1;
@@ -123,9 +138,11 @@ int32_t GPSTMC_API GpsTmc_GetRdsStation(int32_t *value, wchar_t *name)
 int32_t GPSTMC_API GpsTmc_GetRadiotext(wchar_t *text)
 {
     return guarded([&]() -> int32_t {
-        if (!session || !text) return 0;
+        if (!session || !text)
+            return 0;
         auto radioText = session->receiver.radioText();
-        if (!radioText) return 0;
+        if (!radioText)
+            return 0;
         copyText(*radioText, text, GpsTmcRadioTextUnits);
         return 1;
     });
@@ -134,9 +151,11 @@ int32_t GPSTMC_API GpsTmc_GetRadiotext(wchar_t *text)
 int32_t GPSTMC_API GpsTmc_GetRdsTime(GpsTmcRdsTime *record)
 {
     return guarded([&]() -> int32_t {
-        if (!session || !record) return 0;
+        if (!session || !record)
+            return 0;
         auto time = session->receiver.clockTime();
-        if (!time) return 0;
+        if (!time)
+            return 0;
         record->year = static_cast<uint16_t>(time->year);
         record->month = static_cast<uint16_t>(time->month);
         record->day = static_cast<uint16_t>(time->day);
@@ -147,4 +166,4 @@ int32_t GPSTMC_API GpsTmc_GetRdsTime(GpsTmcRdsTime *record)
     });
 }
 
-} // extern "C"
+}  // extern "C"

@@ -13,7 +13,8 @@ namespace {
 
 std::string trimTrailingSpaces(std::string text)
 {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
     return text;
 }
 
@@ -33,7 +34,7 @@ struct Printed {
     std::optional<std::string> clockTime;
 };
 
-} // namespace
+}  // namespace
 
 std::string isoLocalTime(const ClockTime &time)
 {
@@ -71,23 +72,29 @@ DumpCounts dumpRds(std::istream &hexLog, std::ostream &jsonLines)
     HexLogReader reader(hexLog);
     while (auto group = reader.next()) {
         ++counts.groups;
-        if (decoder.feed(*group) == RdsDecoder::Nothing) continue;
+        if (decoder.feed(*group) == RdsDecoder::Nothing)
+            continue;
 
         uint16_t pi = *decoder.programmeId();
-        if (printed.programmeId != pi) printed = Printed{pi, {}, {}, {}};
+        if (printed.programmeId != pi)
+            printed = Printed{pi, {}, {}, {}};
         std::string fields;
         auto addIfNew = [&](const char *name, std::optional<std::string> &last, const std::string &value) {
-            if (last == value) return;
+            if (last == value)
+                return;
             last = value;
             fields += ",\"";
             fields += name;
             fields += "\":" + jsonString(value);
         };
-        if (decoder.stationName()) addIfNew("ps", printed.stationName, utf16ToUtf8(*decoder.stationName()));
+        if (decoder.stationName())
+            addIfNew("ps", printed.stationName, utf16ToUtf8(*decoder.stationName()));
         if (decoder.radioText())
             addIfNew("radiotext", printed.radioText, trimTrailingSpaces(utf16ToUtf8(*decoder.radioText())));
-        if (decoder.clockTime()) addIfNew("clock_time", printed.clockTime, isoLocalTime(*decoder.clockTime()));
-        if (fields.empty()) continue;
+        if (decoder.clockTime())
+            addIfNew("clock_time", printed.clockTime, isoLocalTime(*decoder.clockTime()));
+        if (fields.empty())
+            continue;
         jsonLines << "{\"pi\":\"" << hexProgrammeId(pi) << "\"" << fields << "}\n";
         ++counts.linesWritten;
     }

@@ -13,7 +13,7 @@ const char kUsage[] = "usage: rdsdump [--stats] < log.hex\n"
                       "one JSON line each time the station name, radio text or clock time changes.\n"
                       "--stats: the number of groups and the decoding rate on standard error.\n";
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -14,7 +14,8 @@ BandParseResult parse(const std::string &text, std::map<std::string, std::string
 {
     return parseBand(text, [files](const std::string &path) -> std::optional<std::string> {
         auto file = files.find(path);
-        if (file == files.end()) return std::nullopt;
+        if (file == files.end())
+            return std::nullopt;
         return file->second;
     });
 }
@@ -52,7 +53,8 @@ log rec.spy
     EXPECT_EQ(encoded.level, 80);
     EXPECT_EQ(encoded.lossPercent, 5);
     EXPECT_EQ(encoded.programmeId, 0xC201);
-    EXPECT_EQ(encoded.stationName, "Gr\x99\x8D" "e");
+    EXPECT_EQ(encoded.stationName, "Gr\x99\x8D"
+                                   "e");
     EXPECT_EQ(encoded.radioTexts, (std::vector<std::string>{"One # two", "Three"}));
     EXPECT_EQ(encoded.clockOffsetHalfHours, -7);
 
@@ -81,8 +83,7 @@ TEST_P(BandErrors, NameTheLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BandErrors,
-    ::testing::Values(ErrorCase{"NoPort", "station 90.0\nlevel 5\n", 0},
-                      ErrorCase{"PortNotANumber", "port COM3\n", 1},
+    ::testing::Values(ErrorCase{"NoPort", "station 90.0\nlevel 5\n", 0}, ErrorCase{"PortNotANumber", "port COM3\n", 1},
                       ErrorCase{"StationKeyBeforeStation", "port 3\nlevel 50\n", 2},
                       ErrorCase{"BelowBand", "port 3\nstation 87.4\n", 2},
                       ErrorCase{"AboveBand", "port 3\nstation 108.1\n", 2},
@@ -91,8 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"LevelTooHigh", "port 3\nstation 89.2\nlevel 101\n", 3},
                       ErrorCase{"PiTooLong", "port 3\nstation 89.2\npi 0x12345\n", 3},
                       ErrorCase{"NameTooLong", "port 3\nstation 89.2\npi 1234\nps NINE CHAR\n", 4},
-                      ErrorCase{"TextTooLong", "port 3\nstation 89.2\npi 1234\ntext "
-                                               "12345678901234567890123456789012345678901234567890123456789012345\n",
+                      ErrorCase{"TextTooLong",
+                                "port 3\nstation 89.2\npi 1234\ntext "
+                                "12345678901234567890123456789012345678901234567890123456789012345\n",
                                 4},
                       ErrorCase{"OffsetNotHalfHour", "port 3\nstation 89.2\npi 1234\nclock +01:15\n", 4},
                       ErrorCase{"OffsetTooLarge", "port 3\nstation 89.2\npi 1234\nclock +14:30\n", 4},
@@ -110,17 +112,15 @@ struct ChannelCase {
 
 class Channels : public ::testing::TestWithParam<ChannelCase> {};
 
-TEST_P(Channels, AreOnTheRasterInsideTheBand)
-{
-    EXPECT_EQ(parseChannel(GetParam().text), GetParam().channel);
-}
+TEST_P(Channels, AreOnTheRasterInsideTheBand) { EXPECT_EQ(parseChannel(GetParam().text), GetParam().channel); }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Channels,
-                         ::testing::Values(ChannelCase{"87.5", 875}, ChannelCase{"108.0", 1080}, ChannelCase{"108", 1080},
-                                           ChannelCase{"89.20", 892}, ChannelCase{"89.25", std::nullopt},
-                                           ChannelCase{"87.4", std::nullopt}, ChannelCase{"89.", std::nullopt},
-                                           ChannelCase{".5", std::nullopt}, ChannelCase{"-89.2", std::nullopt},
-                                           ChannelCase{"89.2.1", std::nullopt}, ChannelCase{"", std::nullopt}));
+                         ::testing::Values(ChannelCase{"87.5", 875}, ChannelCase{"108.0", 1080},
+                                           ChannelCase{"108", 1080}, ChannelCase{"89.20", 892},
+                                           ChannelCase{"89.25", std::nullopt}, ChannelCase{"87.4", std::nullopt},
+                                           ChannelCase{"89.", std::nullopt}, ChannelCase{".5", std::nullopt},
+                                           ChannelCase{"-89.2", std::nullopt}, ChannelCase{"89.2.1", std::nullopt},
+                                           ChannelCase{"", std::nullopt}));
 
 TEST(DefaultBand, IsValidAndCoversTheBand)
 {
@@ -194,7 +194,8 @@ TEST(DefaultBand, HasOneGapTooWideForTheWaitAndNoOther)
     const Band band = parseBand(defaultBandText(), nullptr).band;
     std::vector<int> strong;
     for (const auto &station : band.stations)
-        if (station.level >= band.seekThreshold) strong.push_back(station.channel);
+        if (station.level >= band.seekThreshold)
+            strong.push_back(station.channel);
     std::sort(strong.begin(), strong.end());
     ASSERT_GE(strong.size(), 2u);
     const int channelCount = kBandLastChannel - kBandFirstChannel + 1;
@@ -213,4 +214,4 @@ TEST(DefaultBand, HasOneGapTooWideForTheWaitAndNoOther)
     EXPECT_EQ(wide, 1);
 }
 
-} // namespace
+}  // namespace

@@ -21,12 +21,11 @@ TEST_P(ModifiedJulianDay, ConvertsToTheCivilDate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, ModifiedJulianDay,
-                         ::testing::Values(DayCase{15079, 1900, 3, 1},   // first day the count is defined
-                                           DayCase{45218, 1982, 9, 6},   // the standard's worked example
+                         ::testing::Values(DayCase{15079, 1900, 3, 1},  // first day the count is defined
+                                           DayCase{45218, 1982, 9, 6},  // the standard's worked example
                                            DayCase{40587, 1970, 1, 1},
                                            DayCase{51603, 2000, 2, 29},  // leap day of a century year
-                                           DayCase{61390, 2026, 12, 16},
-                                           DayCase{88127, 2100, 2, 28}));  // last day
+                                           DayCase{61390, 2026, 12, 16}, DayCase{88127, 2100, 2, 28}));  // last day
 
 struct LocalCase {
     const char *label;
@@ -41,14 +40,14 @@ TEST_P(LocalTime, AppliesTheOffsetAcrossDayMonthAndYear)
     EXPECT_EQ(localTimeFromFields(GetParam().fields), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Offsets, LocalTime,
-    ::testing::Values(LocalCase{"SameDay", {61390, 7, 30, 2}, {2026, 12, 16, 8, 30, 60}},
-                      LocalCase{"IntoNextYear", {61405, 23, 45, 4}, {2027, 1, 1, 1, 45, 120}},
-                      LocalCase{"BackIntoLastYear", {61406, 0, 15, -10}, {2026, 12, 31, 19, 15, -300}},
-                      LocalCase{"HalfHourOffset", {61390, 10, 0, 11}, {2026, 12, 16, 15, 30, 330}},
-                      LocalCase{"LargestOffset", {61390, 12, 0, 28}, {2026, 12, 17, 2, 0, 840}}),
-    [](const ::testing::TestParamInfo<LocalCase> &info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Offsets, LocalTime,
+                         ::testing::Values(LocalCase{"SameDay", {61390, 7, 30, 2}, {2026, 12, 16, 8, 30, 60}},
+                                           LocalCase{"IntoNextYear", {61405, 23, 45, 4}, {2027, 1, 1, 1, 45, 120}},
+                                           LocalCase{
+                                               "BackIntoLastYear", {61406, 0, 15, -10}, {2026, 12, 31, 19, 15, -300}},
+                                           LocalCase{"HalfHourOffset", {61390, 10, 0, 11}, {2026, 12, 16, 15, 30, 330}},
+                                           LocalCase{"LargestOffset", {61390, 12, 0, 28}, {2026, 12, 17, 2, 0, 840}}),
+                         [](const ::testing::TestParamInfo<LocalCase> &info) { return info.param.label; });
 
 TEST(ClockFieldsFromUtc, RoundTripsThroughLocalTime)
 {
@@ -76,4 +75,4 @@ TEST(CivilDays, RoundTripOverFourCenturies)
     }
 }
 
-} // namespace
+}  // namespace

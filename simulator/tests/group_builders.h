@@ -38,7 +38,8 @@ inline RdsGroup nameGroup(uint16_t pi, int segment, const std::string &name)
 inline std::vector<RdsGroup> nameCycle(uint16_t pi, const std::string &name)
 {
     std::vector<RdsGroup> groups;
-    for (int segment = 0; segment < 4; ++segment) groups.push_back(nameGroup(pi, segment, name));
+    for (int segment = 0; segment < 4; ++segment)
+        groups.push_back(nameGroup(pi, segment, name));
     return groups;
 }
 

@@ -30,7 +30,8 @@ TEST_P(HexLine, ReadsGroupsAndSkipsEverythingElse)
 {
     auto group = parseHexGroupLine(GetParam().line);
     ASSERT_EQ(group.has_value(), GetParam().isGroup);
-    if (!group) return;
+    if (!group)
+        return;
     EXPECT_EQ(group->blocks, GetParam().expected.blocks);
     EXPECT_EQ(group->received, GetParam().expected.received);
 }
@@ -40,19 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineCase{"Plain", "C201 0408 E0CD 5645", true, expect(0xC201, 0x0408, 0xE0CD, 0x5645)},
         LineCase{"LowerCase", "c201 0408 e0cd 5645", true, expect(0xC201, 0x0408, 0xE0CD, 0x5645)},
-        LineCase{"LostBlocks", "C201 ---- E0CD ----", true,
-                 expect(0xC201, 0, 0xE0CD, 0, {true, false, true, false})},
+        LineCase{"LostBlocks", "C201 ---- E0CD ----", true, expect(0xC201, 0, 0xE0CD, 0, {true, false, true, false})},
         LineCase{"TimeStampAfter", "C201 0408 E0CD 5645 @2026/12/16 07:30:00.00", true,
                  expect(0xC201, 0x0408, 0xE0CD, 0x5645)},
         LineCase{"WindowsLineEnd", "C201 0408 E0CD 5645\r", true, expect(0xC201, 0x0408, 0xE0CD, 0x5645)},
         LineCase{"LeadingAndTabs", "  C201\t0408\tE0CD\t5645", true, expect(0xC201, 0x0408, 0xE0CD, 0x5645)},
         LineCase{"RecorderHeader", "<recorder=\"RDS Spy\" date=\"2026-12-16\" time=\"07:30:00\">", false, {}},
-        LineCase{"PercentComment", "% Tuned to 87.6 MHz", false, {}},
-        LineCase{"Blank", "", false, {}},
+        LineCase{"PercentComment", "% Tuned to 87.6 MHz", false, {}}, LineCase{"Blank", "", false, {}},
         LineCase{"ThreeBlocks", "C201 0408 E0CD", false, {}},
         LineCase{"FiveDigitBlock", "C2011 0408 E0CD 5645", false, {}},
-        LineCase{"NoSeparators", "C2010408E0CD5645", false, {}},
-        LineCase{"NotHex", "C201 04G8 E0CD 5645", false, {}},
+        LineCase{"NoSeparators", "C2010408E0CD5645", false, {}}, LineCase{"NotHex", "C201 04G8 E0CD 5645", false, {}},
         LineCase{"HalfLost", "C201 --08 E0CD 5645", false, {}}),
     [](const ::testing::TestParamInfo<LineCase> &info) { return info.param.label; });
 
@@ -73,7 +71,6 @@ TEST(HexLog, FormatIsReadBack)
     EXPECT_EQ(back->blocks, group.blocks);
     EXPECT_EQ(back->received, group.received);
 }
-
 
 // A group line whose block B names it, padded with a note to `length`
 // characters (line feed not counted).
@@ -103,7 +100,8 @@ TEST_P(HexLogStream, ReadsLineByLineAndSkipsOverlongLines)
         std::istringstream in(GetParam().stream);
         HexLogReader reader(in, blockSize);
         std::vector<uint16_t> blocksB;
-        while (auto group = reader.next()) blocksB.push_back(group->blocks[RdsGroup::B]);
+        while (auto group = reader.next())
+            blocksB.push_back(group->blocks[RdsGroup::B]);
         EXPECT_EQ(blocksB, GetParam().blocksB);
     }
 }
@@ -115,14 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"LastLineWithoutLineFeed", "C201 0001 E0CD 5645\nC201 0002 E0CD 5645", {1, 2}},
         StreamCase{"WindowsLineEnds", "% note\r\nC201 0001 E0CD 5645\r\nC201 0002 E0CD 5645\r\n", {1, 2}},
         StreamCase{"LongestLineIsRead", groupLine("0001", kLongestHexLine) + "\n", {1}},
-        StreamCase{"OneCharacterMoreIsSkipped",
-                   groupLine("0001", kLongestHexLine + 1) + "\nC201 0002 E0CD 5645\n", {2}},
+        StreamCase{
+            "OneCharacterMoreIsSkipped", groupLine("0001", kLongestHexLine + 1) + "\nC201 0002 E0CD 5645\n", {2}},
         StreamCase{"LongestLineAcrossTwoBlocks",
-                   groupLine("0001", kBlock - 10) + "\n" + groupLine("0002", kLongestHexLine) + "\n", {2}},
-        StreamCase{"GroupAcrossTwoBlocks",
-                   std::string(kBlock - 12, '%') + "\nC201 0003 E0CD 5645\n", {3}},
+                   groupLine("0001", kBlock - 10) + "\n" + groupLine("0002", kLongestHexLine) + "\n",
+                   {2}},
+        StreamCase{"GroupAcrossTwoBlocks", std::string(kBlock - 12, '%') + "\nC201 0003 E0CD 5645\n", {3}},
         StreamCase{"MegabyteLineBetweenGroups",
-                   "C201 0001 E0CD 5645\n" + groupLine("0002", 1 << 20) + "\nC201 0003 E0CD 5645\n", {1, 3}},
+                   "C201 0001 E0CD 5645\n" + groupLine("0002", 1 << 20) + "\nC201 0003 E0CD 5645\n",
+                   {1, 3}},
         StreamCase{"OverlongLastLineWithoutLineFeed", "C201 0001 E0CD 5645\n" + groupLine("0002", 3 * kBlock), {1}}),
     [](const ::testing::TestParamInfo<StreamCase> &info) { return info.param.label; });
 
@@ -133,4 +132,4 @@ TEST(HexLog, WholeTextSkipsOverlongLinesAsTheStreamDoes)
     EXPECT_EQ(groups[0].blocks[RdsGroup::B], 0x0002);
 }
 
-} // namespace
+}  // namespace

@@ -28,7 +28,8 @@ void PrintTo(const RowsCase &rowsCase, std::ostream *out) { *out << rowsCase.lab
 std::string quoted(const std::u16string &value, bool trimTrailingSpaces)
 {
     std::string text = utf16ToUtf8(value);
-    if (trimTrailingSpaces) text.erase(text.find_last_not_of(' ') + 1);
+    if (trimTrailingSpaces)
+        text.erase(text.find_last_not_of(' ') + 1);
     return "'" + text + "'";
 }
 
@@ -552,4 +553,4 @@ INSTANTIATE_TEST_SUITE_P(StationName, DecoderRows, ::testing::ValuesIn(kStationN
 INSTANTIATE_TEST_SUITE_P(RadioText, DecoderRows, ::testing::ValuesIn(kRadioTextCases), caseName);
 INSTANTIATE_TEST_SUITE_P(ProgrammeId, DecoderRows, ::testing::ValuesIn(kProgrammeIdCases), caseName);
 
-} // namespace
+}  // namespace

@@ -27,7 +27,8 @@ protected:
     unsigned feed(const std::vector<RdsGroup> &groups)
     {
         unsigned published = RdsDecoder::Nothing;
-        for (const auto &group : groups) published |= decoder.feed(group);
+        for (const auto &group : groups)
+            published |= decoder.feed(group);
         return published;
     }
     std::optional<std::string> name() const { return utf8(decoder.stationName()); }
@@ -47,17 +48,20 @@ TEST(DecoderLock, AcceptsNoDataBeforeThePiIsSeenTwiceInARow)
     decoder.feed(cycle[0]);
     EXPECT_FALSE(decoder.programmeId());
     // The second group locks, but the first segment was never accepted.
-    for (size_t i = 1; i < cycle.size(); ++i) decoder.feed(cycle[i]);
+    for (size_t i = 1; i < cycle.size(); ++i)
+        decoder.feed(cycle[i]);
     EXPECT_EQ(decoder.programmeId(), kPi);
     EXPECT_FALSE(decoder.stationName());
-    for (const auto &group : cycle) decoder.feed(group);
+    for (const auto &group : cycle)
+        decoder.feed(group);
     EXPECT_EQ(utf16ToUtf8(*decoder.stationName()), "VELMARO ");
 }
 
 TEST(DecoderLock, AlternatingPiCodesNeverLock)
 {
     RdsDecoder decoder;
-    for (int i = 0; i < 8; ++i) decoder.feed(nameGroup(i % 2 ? 0x1111 : 0x2222, i % 4, "ABCDEFGH"));
+    for (int i = 0; i < 8; ++i)
+        decoder.feed(nameGroup(i % 2 ? 0x1111 : 0x2222, i % 4, "ABCDEFGH"));
     EXPECT_FALSE(decoder.programmeId());
     EXPECT_FALSE(decoder.stationName());
 }
@@ -192,20 +196,19 @@ std::vector<RdsGroup> textPassB(bool abFlag, const std::string &text)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RadioTextEnding,
-    ::testing::Values(
-        TextCase{"CarriageReturnEndsText", textPassA(kPi, false, "Hello world" + kCR), "Hello world"},
-        TextCase{"CarriageReturnFirstInSegment", textPassA(kPi, false, "ABCD" + kCR + "xyz"), "ABCD"},
-        TextCase{"FullLengthWithoutCarriageReturn", textPassA(kPi, false, k64), k64},
-        TextCase{"ShortTextWithoutEndIsNeverWhole", textPassA(kPi, false, "No end here"), std::nullopt},
-        TextCase{"VersionBEndsAtCarriageReturn", textPassB(false, "Short" + kCR), "Short"},
-        TextCase{"VersionBFullLengthIs32", textPassB(false, k32), k32},
-        TextCase{"SegmentBeyondVersionBLengthIgnored",
-                 [] {
-                     auto groups = textPassB(false, k32);
-                     groups.push_back(textGroupB(kPi, false, 0, "zz"));
-                     return groups;
-                 }(),
-                 k32}),
+    ::testing::Values(TextCase{"CarriageReturnEndsText", textPassA(kPi, false, "Hello world" + kCR), "Hello world"},
+                      TextCase{"CarriageReturnFirstInSegment", textPassA(kPi, false, "ABCD" + kCR + "xyz"), "ABCD"},
+                      TextCase{"FullLengthWithoutCarriageReturn", textPassA(kPi, false, k64), k64},
+                      TextCase{"ShortTextWithoutEndIsNeverWhole", textPassA(kPi, false, "No end here"), std::nullopt},
+                      TextCase{"VersionBEndsAtCarriageReturn", textPassB(false, "Short" + kCR), "Short"},
+                      TextCase{"VersionBFullLengthIs32", textPassB(false, k32), k32},
+                      TextCase{"SegmentBeyondVersionBLengthIgnored",
+                               [] {
+                                   auto groups = textPassB(false, k32);
+                                   groups.push_back(textGroupB(kPi, false, 0, "zz"));
+                                   return groups;
+                               }(),
+                               k32}),
     [](const ::testing::TestParamInfo<TextCase> &info) { return info.param.label; });
 
 TEST_F(DecoderTest, VersionAAndVersionBTextsAreKeptApart)
@@ -357,11 +360,13 @@ TEST_P(DecoderUnderNoise, ShowsOnlyAndAllOfWhatTheStationSent)
     int nameSegment = 0, textSegment = 0;
     bool abFlag = false;
     for (int i = 1; i <= 60000; ++i) {
-        if (i % 40 == 0 && nameSegment == 0) name = (name + 1) % names.size();
+        if (i % 40 == 0 && nameSegment == 0)
+            name = (name + 1) % names.size();
         if (i % 300 == 0) {
             text = (text + 1) % texts.size();
             textSegment = 0;
-            if (i % 600 == 0) abFlag = !abFlag;
+            if (i % 600 == 0)
+                abFlag = !abFlag;
         }
         unsigned type = roll();
         RdsGroup group;
@@ -376,7 +381,8 @@ TEST_P(DecoderUnderNoise, ShowsOnlyAndAllOfWhatTheStationSent)
             group = groupOf(kPi, 0x1000, 0, 0);
         }
         unsigned published = decoder.feed(noise.apply(group));
-        if (published & RdsDecoder::StationName) shownNames.insert(utf16ToUtf8(*decoder.stationName()));
+        if (published & RdsDecoder::StationName)
+            shownNames.insert(utf16ToUtf8(*decoder.stationName()));
         if (published & RdsDecoder::RadioText) {
             std::string shown = utf16ToUtf8(*decoder.radioText());
             shownTexts.insert(shown.substr(0, shown.find_last_not_of(' ') + 1));
@@ -396,4 +402,4 @@ INSTANTIATE_TEST_SUITE_P(BlockLoss, DecoderUnderNoise, ::testing::Values(0, 2, 5
                              return "Percent" + std::to_string(info.param);
                          });
 
-} // namespace
+}  // namespace

@@ -33,9 +33,12 @@ TEST(Encoder, WhatItSendsDecodesBackInFull)
     int64_t now = kStart;
     for (int i = 0; i < 3000; ++i, now += kGroupMs) {
         unsigned published = decoder.feed(encoder.next(now));
-        if (published & RdsDecoder::StationName) names.insert(utf16ToUtf8(*decoder.stationName()));
-        if (published & RdsDecoder::RadioText) texts.insert(utf16ToUtf8(*decoder.radioText()));
-        if (published & RdsDecoder::Clock) clockMinutes.insert(decoder.clockTime()->minute);
+        if (published & RdsDecoder::StationName)
+            names.insert(utf16ToUtf8(*decoder.stationName()));
+        if (published & RdsDecoder::RadioText)
+            texts.insert(utf16ToUtf8(*decoder.radioText()));
+        if (published & RdsDecoder::Clock)
+            clockMinutes.insert(decoder.clockTime()->minute);
         ASSERT_EQ(decoder.programmeId().value_or(0xC201), 0xC201);
     }
     EXPECT_EQ(names, std::set<std::string>{"VELMARO "});
@@ -57,7 +60,8 @@ TEST(Encoder, MixesGroupTypesLikeABroadcast)
         ASSERT_EQ(group[RdsGroup::A], 0xC201);
         ASSERT_FALSE(group.versionB());
         ++countByType[group.typeCode()];
-        if (group.typeCode() == 2) abFlags.insert(static_cast<int>(group.get(RdsField::TextAbFlag)));
+        if (group.typeCode() == 2)
+            abFlags.insert(static_cast<int>(group.get(RdsField::TextAbFlag)));
     }
     EXPECT_GT(countByType[0], total * 4 / 10);
     EXPECT_GT(countByType[2], total * 3 / 10);
@@ -91,4 +95,4 @@ TEST(Encoder, ASingleTextNeverTogglesTheFlag)
     }
 }
 
-} // namespace
+}  // namespace

@@ -160,7 +160,8 @@ TEST(ReceiverRate, GroupsArriveEvery87_6Milliseconds)
     station.channel = 900;
     station.level = 60;
     station.recordedGroups = {nameGroup(0x1234, 3, "ABCDEFGH")};
-    for (const auto &group : nameCycle(0x1234, "ABCDEFGH")) station.recordedGroups.push_back(group);
+    for (const auto &group : nameCycle(0x1234, "ABCDEFGH"))
+        station.recordedGroups.push_back(group);
     band.stations.push_back(station);
 
     ManualTime time(0);
@@ -189,4 +190,4 @@ TEST(ReceiverRate, ALongSilenceIsCaughtUpInBoundedWork)
     EXPECT_EQ(utf8(receiver.stationName()), "LONG    ");
 }
 
-} // namespace
+}  // namespace

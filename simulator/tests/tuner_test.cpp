@@ -43,18 +43,17 @@ constexpr int64_t kDwell = Tuner::kDwellMilliseconds;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Seek,
-    ::testing::Values(
-        SeekCase{"NotYetLeft", 889, true, kDwell - 1, 889, true},
-        SeekCase{"OneStepAfterOneDwell", 889, true, kDwell, 890, true},
-        SeekCase{"MidSearchReportsTheChannelReached", 889, true, 400, 889 + 16, true},
-        SeekCase{"SkipsTheFaintStation", 889, true, (946 - 889) * kDwell, 946, false},
-        SeekCase{"StopsAndStaysThere", 889, true, 60000, 946, false},
-        SeekCase{"JustShortOfTheStation", 889, true, (946 - 889) * kDwell - 1, 945, true},
-        SeekCase{"Downward", 946, false, (946 - 889) * kDwell, 889, false},
-        SeekCase{"WrapsAtTheTop", 1079, true, (1080 - 1079 + 889 - 875 + 1) * kDwell, 889, false},
-        SeekCase{"WrapsAtTheTopMidSearch", 1079, true, 2 * kDwell, 875, true},
-        SeekCase{"WrapsAtTheBottom", 889, false, (889 - 875 + 1 + 1080 - 1079) * kDwell, 1079, false},
-        SeekCase{"WrapsAtTheBottomMidSearch", 876, false, 2 * kDwell, 1080, true}),
+    ::testing::Values(SeekCase{"NotYetLeft", 889, true, kDwell - 1, 889, true},
+                      SeekCase{"OneStepAfterOneDwell", 889, true, kDwell, 890, true},
+                      SeekCase{"MidSearchReportsTheChannelReached", 889, true, 400, 889 + 16, true},
+                      SeekCase{"SkipsTheFaintStation", 889, true, (946 - 889) * kDwell, 946, false},
+                      SeekCase{"StopsAndStaysThere", 889, true, 60000, 946, false},
+                      SeekCase{"JustShortOfTheStation", 889, true, (946 - 889) * kDwell - 1, 945, true},
+                      SeekCase{"Downward", 946, false, (946 - 889) * kDwell, 889, false},
+                      SeekCase{"WrapsAtTheTop", 1079, true, (1080 - 1079 + 889 - 875 + 1) * kDwell, 889, false},
+                      SeekCase{"WrapsAtTheTopMidSearch", 1079, true, 2 * kDwell, 875, true},
+                      SeekCase{"WrapsAtTheBottom", 889, false, (889 - 875 + 1 + 1080 - 1079) * kDwell, 1079, false},
+                      SeekCase{"WrapsAtTheBottomMidSearch", 876, false, 2 * kDwell, 1080, true}),
     [](const ::testing::TestParamInfo<SeekCase> &info) { return info.param.label; });
 
 TEST(Tuner, SearchWithNoStationComesBackToWhereItStarted)
@@ -137,4 +136,4 @@ TEST(Tuner, AStationAtTheThresholdStopsTheSearch)
     EXPECT_EQ(tuner.channel(), 900);
 }
 
-} // namespace
+}  // namespace

@@ -40,11 +40,10 @@ protected:
             seen.volume = ControlText(dialog, VolumeEdit);
             seen.portFocused = FocusedWindowOf(dialog) == GetDlgItem(dialog, PortEdit);
             seen.topmost = (GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-            seen.arrowsBuddied =
-                reinterpret_cast<HWND>(SendDlgItemMessageW(dialog, PortArrows, UDM_GETBUDDY, 0, 0)) ==
-                    GetDlgItem(dialog, PortEdit) &&
-                reinterpret_cast<HWND>(SendDlgItemMessageW(dialog, VolumeArrows, UDM_GETBUDDY, 0, 0)) ==
-                    GetDlgItem(dialog, VolumeEdit);
+            seen.arrowsBuddied = reinterpret_cast<HWND>(SendDlgItemMessageW(dialog, PortArrows, UDM_GETBUDDY, 0, 0)) ==
+                                     GetDlgItem(dialog, PortEdit) &&
+                                 reinterpret_cast<HWND>(SendDlgItemMessageW(dialog, VolumeArrows, UDM_GETBUDDY, 0,
+                                                                            0)) == GetDlgItem(dialog, VolumeEdit);
             if (port != nullptr)
                 SetControlText(dialog, PortEdit, port);
             if (volume != nullptr)

@@ -18,7 +18,8 @@ int main(int argc, char **argv)
         return 2;
     }
     if (!recording_receiver::Load()) {
-        std::fprintf(stderr, "recording_receiver\\gpstmc.dll (the recording receiver) is missing beside the test program\n");
+        std::fprintf(stderr,
+                     "recording_receiver\\gpstmc.dll (the recording receiver) is missing beside the test program\n");
         return 2;
     }
     return RUN_ALL_TESTS();

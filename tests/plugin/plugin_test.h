@@ -28,8 +28,8 @@ protected:
     // then cleared so that a test sees only its own calls.
     void OpenWithSettings(int port, int volume)
     {
-        folder.WriteSettings("[VelmaroFM]\r\nCOMPort=" + std::to_string(port) + "\r\nVolume=" +
-                             std::to_string(volume) + "\r\n");
+        folder.WriteSettings("[VelmaroFM]\r\nCOMPort=" + std::to_string(port) + "\r\nVolume=" + std::to_string(volume) +
+                             "\r\n");
         ASSERT_EQ(1, plugin->HWInit());
         recording_receiver::Reset();
     }
@@ -40,8 +40,8 @@ protected:
     std::unique_ptr<PluginLibrary> plugin;
 };
 
-#define PLUGIN_TEST_SUITE(suite)                                                                     \
-    INSTANTIATE_TEST_SUITE_P(, suite, testing::Values(Lookup::ByName, Lookup::ByOrdinal),             \
+#define PLUGIN_TEST_SUITE(suite) \
+    INSTANTIATE_TEST_SUITE_P(, suite, testing::Values(Lookup::ByName, Lookup::ByOrdinal), \
                              [](const testing::TestParamInfo<Lookup> &info) { return LookupName(info.param); })
 
 using Calls = std::vector<std::string>;

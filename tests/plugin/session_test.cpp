@@ -9,11 +9,10 @@
 namespace {
 
 const wchar_t WarningCaption[] = L"Velmaro FM";
-const wchar_t WarningText[] =
-    L"COM port not defined in plugins.ini!\r\n"
-    L"Can't initialize device.\r\n"
-    L"Please open the configuration dialog and set up the\r\n"
-    L"COM Port then restart Zelvane.";
+const wchar_t WarningText[] = L"COM port not defined in plugins.ini!\r\n"
+                              L"Can't initialize device.\r\n"
+                              L"Please open the configuration dialog and set up the\r\n"
+                              L"COM Port then restart Zelvane.";
 
 // What the answer saw of a message box before pressing its OK button.
 struct SeenMessageBox {

@@ -170,8 +170,8 @@ TEST(SettingsPath, RoundTripsWhereTheProfileFunctionsTakeItAndTouchesNothingWher
     // 200 and 230 worked before; the profile functions refuse 240 to 259,
     // and from 260 on they would write a file of a garbled name instead.
     for (size_t length : {size_t{60}, size_t{200}, size_t{230}, LongestUsableDirectory - 1, LongestUsableDirectory,
-                          LongestUsableDirectory + 1, LongestUsableDirectory + 2, size_t{250}, size_t{259},
-                          size_t{260}, size_t{300}, size_t{600}, size_t{1003}, size_t{1004}, size_t{1023}}) {
+                          LongestUsableDirectory + 1, LongestUsableDirectory + 2, size_t{250}, size_t{259}, size_t{260},
+                          size_t{300}, size_t{600}, size_t{1003}, size_t{1004}, size_t{1023}}) {
         SCOPED_TRACE("a current directory of " + std::to_string(length) + " characters");
         DeepFolder folder(length);
         ASSERT_TRUE(folder.Entered());

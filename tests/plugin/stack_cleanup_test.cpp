@@ -15,23 +15,22 @@ namespace {
 int BytesLeftByCallee(const void *function, const uint32_t *arguments, int slots)
 {
     int left;
-    asm volatile(
-        "mov %%esp, %%esi\n\t"
-        "mov %[slots], %%ecx\n\t"
-        "1:\n\t"
-        "test %%ecx, %%ecx\n\t"
-        "jz 2f\n\t"
-        "pushl -4(%[arguments],%%ecx,4)\n\t"
-        "dec %%ecx\n\t"
-        "jmp 1b\n\t"
-        "2:\n\t"
-        "call *%[function]\n\t"
-        "mov %%esi, %%eax\n\t"
-        "sub %%esp, %%eax\n\t"
-        "mov %%esi, %%esp\n\t"
-        : "=&a"(left)
-        : [function] "b"(function), [arguments] "D"(arguments), [slots] "m"(slots)
-        : "ecx", "edx", "esi", "memory", "cc");
+    asm volatile("mov %%esp, %%esi\n\t"
+                 "mov %[slots], %%ecx\n\t"
+                 "1:\n\t"
+                 "test %%ecx, %%ecx\n\t"
+                 "jz 2f\n\t"
+                 "pushl -4(%[arguments],%%ecx,4)\n\t"
+                 "dec %%ecx\n\t"
+                 "jmp 1b\n\t"
+                 "2:\n\t"
+                 "call *%[function]\n\t"
+                 "mov %%esi, %%eax\n\t"
+                 "sub %%esp, %%eax\n\t"
+                 "mov %%esi, %%esp\n\t"
+                 : "=&a"(left)
+                 : [function] "b"(function), [arguments] "D"(arguments), [slots] "m"(slots)
+                 : "ecx", "edx", "esi", "memory", "cc");
     return left;
 }
 
@@ -94,11 +93,11 @@ TEST_P(StackCleanup, EveryExportRemovesItsOwnArguments)
                                    call.function == "GetRadiotext" || call.function == "GetRdsTime"
                                ? call.function
                                : call.Text());
-    EXPECT_EQ(received, (std::vector<std::string>{
-                            "InitV4(0, 3, 38400, 7936)", "GetRdsHealth()", "ControlTuner(32, 0)", "GetTunerFrequency",
-                            "SetParam(2, 7)", "SetParam(2, 5)", "ControlTuner(1, 892)", "ControlTuner(1, 892)",
-                            "SetParam(2, 6)", "GetRdsStation", "GetRadiotext", "GetRdsTime", "SetParam(2, 0)",
-                            "Uninit()"}));
+    EXPECT_EQ(received,
+              (std::vector<std::string>{"InitV4(0, 3, 38400, 7936)", "GetRdsHealth()", "ControlTuner(32, 0)",
+                                        "GetTunerFrequency", "SetParam(2, 7)", "SetParam(2, 5)", "ControlTuner(1, 892)",
+                                        "ControlTuner(1, 892)", "SetParam(2, 6)", "GetRdsStation", "GetRadiotext",
+                                        "GetRdsTime", "SetParam(2, 0)", "Uninit()"}));
 }
 
 PLUGIN_TEST_SUITE(StackCleanup);

@@ -44,7 +44,7 @@ TEST_P(Tuning, ScanDirectionPicksTheSeekCommand)
 {
     const struct {
         int direction, ignored, command;
-    } cases[] = {{1, 89, 0x20}, {0, 89, 0x21}, {-1, 0, 0x20}, {INT_MIN, 0, 0x20},
+    } cases[] = {{1, 89, 0x20},    {0, 89, 0x21}, {-1, 0, 0x20},  {INT_MIN, 0, 0x20},
                  {0x100, 0, 0x20}, {0, -5, 0x21}, {2, 108, 0x20}, {0, INT_MAX, 0x21}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "ScanStation(" << c.direction << ", " << c.ignored << ")");

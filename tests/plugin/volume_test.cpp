@@ -17,15 +17,17 @@ TEST_P(Volume, SetVolumeAcceptsOnlyOneToFifteenFromTheLow16Bits)
         bool accepted;
         unsigned stored;
     } cases[] = {
-        {0, false, 7},           {16, false, 7},          {1, true, 1},           {15, true, 15},
-        {8, true, 8},            {0xABCD0005u, true, 5},  {0x00010000u, false, 7}, {0xFFFF, false, 7},
-        {0xFFFFFFFFu, false, 7}, {0x0001000Fu, true, 15},
+        {0, false, 7},           {16, false, 7},     {1, true, 1},
+        {15, true, 15},          {8, true, 8},       {0xABCD0005u, true, 5},
+        {0x00010000u, false, 7}, {0xFFFF, false, 7}, {0xFFFFFFFFu, false, 7},
+        {0x0001000Fu, true, 15},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "SetVolume(0x" << std::hex << c.argument << ")");
         OpenWithSettings(3, 7);
         plugin->SetVolume(c.argument, 0xDEADBEEFu);
-        EXPECT_EQ(Calls(), c.accepted ? ::Calls{Sent(static_cast<int>(c.stored))} : ::Calls{}) << std::hex << c.argument;
+        EXPECT_EQ(Calls(), c.accepted ? ::Calls{Sent(static_cast<int>(c.stored))} : ::Calls{})
+            << std::hex << c.argument;
         EXPECT_EQ(c.stored, plugin->GetVolume()) << std::hex << c.argument;
     }
 }
@@ -37,9 +39,9 @@ TEST_P(Volume, StepIsTakenOnlyFromALevelInOneToFifteenAndIsNotBounded)
         bool taken;
         unsigned stored;
     } cases[] = {
-        {7, 1, true, 8},    {7, -1, true, 6},     {14, 1, true, 15},  {15, 1, true, 16}, {1, -1, true, 0},
-        {5, -10, true, 65531}, {7, 3, true, 10},  {0, 1, false, 0},   {16, -1, false, 16}, {20, -1, false, 20},
-        {65535, 1, false, 65535},
+        {7, 1, true, 8},     {7, -1, true, 6},      {14, 1, true, 15},        {15, 1, true, 16},
+        {1, -1, true, 0},    {5, -10, true, 65531}, {7, 3, true, 10},         {0, 1, false, 0},
+        {16, -1, false, 16}, {20, -1, false, 20},   {65535, 1, false, 65535},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "VolumeUpDown(" << c.step << ") from " << c.start);

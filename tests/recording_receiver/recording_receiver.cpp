@@ -84,7 +84,8 @@ void Record(const char *function, std::initializer_list<long long> numbers = {},
         line += field;
     }
     for (const void *pointer : pointers) {
-        std::snprintf(field, sizeof field, " 0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(pointer)));
+        std::snprintf(field, sizeof field, " 0x%llx",
+                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(pointer)));
         line += field;
     }
     line += '\n';
@@ -194,15 +195,9 @@ void __stdcall RecordingReceiver_Reset(void)
     journal.clear();
 }
 
-void __stdcall RecordingReceiver_SetNumber(const char *key, int32_t value)
-{
-    inProcessScript.numbers[key] = value;
-}
+void __stdcall RecordingReceiver_SetNumber(const char *key, int32_t value) { inProcessScript.numbers[key] = value; }
 
-void __stdcall RecordingReceiver_SetText(const char *key, const wchar_t *text)
-{
-    inProcessScript.texts[key] = text;
-}
+void __stdcall RecordingReceiver_SetText(const char *key, const wchar_t *text) { inProcessScript.texts[key] = text; }
 
 int32_t __stdcall RecordingReceiver_Journal(char *buffer, int32_t size)
 {

@@ -8,7 +8,7 @@
 
 struct RecordedCall {
     long long microseconds = 0;
-    std::string function;            // without the "GpsTmc_" prefix
+    std::string function;  // without the "GpsTmc_" prefix
     std::vector<long long> arguments;
 
     // "SetParam(2, 14)": what the tests compare, readable in a failure.

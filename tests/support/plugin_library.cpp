@@ -3,12 +3,29 @@
 #include <cstring>
 
 const ExportEntry PluginExports[23] = {
-    {1, "ConfigurationDialog"}, {2, "GetBass"},     {3, "GetModuleComment"}, {4, "GetModuleInfo"},
-    {5, "GetModuleName"},       {6, "GetSignal"},   {7, "GetTreble"},        {8, "GetVolume"},
-    {9, "HWDeInit"},            {10, "HWInit"},     {11, "IsStereo"},        {12, "ScanStation"},
-    {13, "SetBass"},            {14, "SetMute"},    {15, "SetStereo"},       {16, "SetTreble"},
-    {17, "SetVolume"},          {18, "TuneFreq"},   {19, "TuneFreqMuted"},   {20, "VolumeUpDown"},
-    {21, "GetRdsStation"},      {22, "GetRdsText"}, {23, "GetRdsTime"},
+    {1, "ConfigurationDialog"},
+    {2, "GetBass"},
+    {3, "GetModuleComment"},
+    {4, "GetModuleInfo"},
+    {5, "GetModuleName"},
+    {6, "GetSignal"},
+    {7, "GetTreble"},
+    {8, "GetVolume"},
+    {9, "HWDeInit"},
+    {10, "HWInit"},
+    {11, "IsStereo"},
+    {12, "ScanStation"},
+    {13, "SetBass"},
+    {14, "SetMute"},
+    {15, "SetStereo"},
+    {16, "SetTreble"},
+    {17, "SetVolume"},
+    {18, "TuneFreq"},
+    {19, "TuneFreqMuted"},
+    {20, "VolumeUpDown"},
+    {21, "GetRdsStation"},
+    {22, "GetRdsText"},
+    {23, "GetRdsTime"},
 };
 
 namespace {
@@ -31,8 +48,8 @@ PluginLibrary::PluginLibrary(const std::wstring &path, Library::Search search) :
 
 void PluginLibrary::Resolve(Lookup lookup)
 {
-#define VELMARO_FM_RESOLVE(name)                                                                                   \
-    name = lookup == Lookup::ByName ? library_.Get<decltype(&::name)>(#name)                                       \
+#define VELMARO_FM_RESOLVE(name) \
+    name = lookup == Lookup::ByName ? library_.Get<decltype(&::name)>(#name) \
                                     : library_.Get<decltype(&::name)>(OrdinalOf(#name));
     VELMARO_FM_EXPORTS(VELMARO_FM_RESOLVE)
 #undef VELMARO_FM_RESOLVE

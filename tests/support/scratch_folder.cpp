@@ -10,8 +10,8 @@ ScratchFolder::ScratchFolder(Directory directory)
     static int counter = 0;
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    path_ = std::wstring(temp) + L"velmaro-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring(++counter);
+    path_ =
+        std::wstring(temp) + L"velmaro-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
     RemoveTree(path_);
     CreateDirectoryW(path_.c_str(), nullptr);
     CreateDirectoryW(Below(L"Plugins").c_str(), nullptr);

@@ -47,8 +47,7 @@ std::wstring RemoteText(HWND window)
 {
     wchar_t text[2048] = L"";
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 10000,
-                             &length))
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 10000, &length))
         return L"<no answer>";
     return std::wstring(text, length < 2048 ? length : 2047);
 }
@@ -80,10 +79,7 @@ std::vector<HWND> ChildWindows(HWND parent)
     return children;
 }
 
-void PressButton(HWND dialog, int id)
-{
-    SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
-}
+void PressButton(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
 void SetControlText(HWND dialog, int id, const std::wstring &text)
 {
@@ -106,7 +102,9 @@ const UINT_PTR AnswerTimer = 0x5E1F;
 }
 
 DialogAnswerer::DialogAnswerer(const wchar_t *caption, std::function<void(HWND)> act)
-    : caption_(caption), act_(std::move(act)), outer_(innermost)
+    : caption_(caption),
+      act_(std::move(act)),
+      outer_(innermost)
 {
     innermost = this;
     if (hook == nullptr)

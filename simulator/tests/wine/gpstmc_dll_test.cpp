@@ -103,7 +103,8 @@ TEST_F(SimulatorDll, OutsideASessionEveryCallAnswersNoDataAndWritesNothing)
 
 TEST_F(SimulatorDll, OpensOnlyOnTheBandsPort)
 {
-    for (int32_t port : {0, 1, 2, 4, 255, -1}) EXPECT_NE(receiver.GpsTmc_InitV4(0, port, kBaud, kOptions), 0) << port;
+    for (int32_t port : {0, 1, 2, 4, 255, -1})
+        EXPECT_NE(receiver.GpsTmc_InitV4(0, port, kBaud, kOptions), 0) << port;
     EXPECT_EQ(receiver.frequency(), -1) << "no session after a failed open";
     EXPECT_EQ(receiver.GpsTmc_InitV4(0, kBandPort, kBaud, kOptions), 0);
     EXPECT_EQ(receiver.frequency(), 892) << "starts on the band's first station";
@@ -246,8 +247,8 @@ protected:
 TEST_F(BandBesideTheDll, NamesThePortAndTheStations)
 {
     folder.Write(L"logs\\station.spy", "<recorder=\"test\">\n% recorded\n"
-                                        "D2C1 0000 E0CD 4C4F\nD2C1 0001 E0CD 4747\n"
-                                        "D2C1 0002 E0CD 4544\nD2C1 0003 E0CD 2020\n");
+                                       "D2C1 0000 E0CD 4C4F\nD2C1 0001 E0CD 4747\n"
+                                       "D2C1 0002 E0CD 4544\nD2C1 0003 E0CD 2020\n");
     auto receiver = load("port 7\nstation 90.0\nlevel 60\nlog logs\\station.spy\n");
     ASSERT_TRUE(receiver->complete());
     EXPECT_NE(receiver->GpsTmc_InitV4(0, kBandPort, kBaud, kOptions), 0);
@@ -268,4 +269,4 @@ TEST_F(BandBesideTheDll, WithErrorsOpensNothing)
     EXPECT_EQ(receiver->frequency(), -1);
 }
 
-} // namespace
+}  // namespace

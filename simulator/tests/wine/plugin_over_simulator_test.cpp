@@ -27,7 +27,8 @@ protected:
 
     void TearDown() override
     {
-        if (plugin) plugin->HWDeInit();
+        if (plugin)
+            plugin->HWDeInit();
         plugin.reset();
     }
 
@@ -41,7 +42,8 @@ protected:
     std::wstring radioText()
     {
         wchar_t text[GpsTmcRadioTextUnits] = {};
-        if (!WaitFor([&] { return plugin->GetRdsText(text) != 0; }, 10000)) return L"<none>";
+        if (!WaitFor([&] { return plugin->GetRdsText(text) != 0; }, 10000))
+            return L"<none>";
         return text;
     }
 
@@ -49,7 +51,8 @@ protected:
     {
         int32_t value = 0;
         wchar_t name[GpsTmcStationNameUnits] = {};
-        if (!WaitFor([&] { return plugin->GetRdsStation(&value, name) != 0; }, 8000)) return L"<none>";
+        if (!WaitFor([&] { return plugin->GetRdsStation(&value, name) != 0; }, 8000))
+            return L"<none>";
         return name;
     }
 
@@ -174,4 +177,4 @@ TEST_F(PluginOverSimulator, HWDeInitClosesTheReceiver)
     EXPECT_EQ(plugin->GetSignal(), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -26,10 +26,9 @@ namespace {
 const wchar_t UninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelmaroFM";
 const DWORD SetupTimeoutMs = 60000;
 
-const char OtherPlugins[] =
-    "[OtherTuner]\r\nDevice=2\r\nSkin=blue\r\n\r\n"
-    "[VelmaroFM]\r\nCOMPort=3\r\nVolume=9\r\n\r\n"
-    "[Recorder]\r\nFolder=C:\\Recordings\r\n";
+const char OtherPlugins[] = "[OtherTuner]\r\nDevice=2\r\nSkin=blue\r\n\r\n"
+                            "[VelmaroFM]\r\nCOMPort=3\r\nVolume=9\r\n\r\n"
+                            "[Recorder]\r\nFolder=C:\\Recordings\r\n";
 
 std::string ReadFile(const std::wstring &path)
 {
@@ -91,10 +90,7 @@ std::set<std::wstring> SimulatorFiles()
     return files;
 }
 
-std::string Narrow(const std::wstring &text)
-{
-    return std::string(text.begin(), text.end());
-}
+std::string Narrow(const std::wstring &text) { return std::string(text.begin(), text.end()); }
 
 std::string Listed(const std::set<std::wstring> &names)
 {
@@ -169,10 +165,7 @@ long RunAndWait(const std::wstring &commandLine, DWORD timeoutMs = SetupTimeoutM
     return result;
 }
 
-std::wstring SetupProgram()
-{
-    return ProgramFolder() + L"\\setup\\" VELMARO_SETUP_NAME;
-}
+std::wstring SetupProgram() { return ProgramFolder() + L"\\setup\\" VELMARO_SETUP_NAME; }
 
 bool RegistryEntryExists()
 {
@@ -208,8 +201,7 @@ std::wstring VersionString(const std::vector<char> &info, const wchar_t *name)
         WORD language, codePage;
     } *translations = nullptr;
     UINT size = 0;
-    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translations),
-                        &size) ||
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translations), &size) ||
         size < sizeof(Translation))
         return L"<no translation>";
     wchar_t path[128];
@@ -253,17 +245,14 @@ protected:
         GetDesktopWindow();
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, UninstallKey);
         WriteFile(Host() + L"\\Zelvane.exe", "MZ Zelvane stand-in");
-        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\recording_receiver\\gpstmc.dll").c_str(), (Host() + L"\\gpstmc.dll").c_str(),
-                              FALSE));
+        ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\recording_receiver\\gpstmc.dll").c_str(),
+                              (Host() + L"\\gpstmc.dll").c_str(), FALSE));
         host_.WriteSettings(OtherPlugins);
         WriteFile(Host() + L"\\Plugins\\OtherTuner.dll", "MZ another plug-in");
         before_ = TreeOf(Host());
     }
 
-    void TearDown() override
-    {
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, UninstallKey);
-    }
+    void TearDown() override { RegDeleteTreeW(HKEY_LOCAL_MACHINE, UninstallKey); }
 
     const std::wstring &Host() const { return host_.Path(); }
 
@@ -272,10 +261,7 @@ protected:
         return RunAndWait(L"\"" + SetupProgram() + L"\" /S" + options + L" /D=" + Host());
     }
 
-    long Uninstall()
-    {
-        return RunAndWait(L"\"" + Host() + L"\\VelmaroFM-Uninstall.exe\" /S");
-    }
+    long Uninstall() { return RunAndWait(L"\"" + Host() + L"\\VelmaroFM-Uninstall.exe\" /S"); }
 
     // The foreign files are there, byte for byte as before.
     void ExpectForeignFilesKept(const Tree &now)
@@ -367,8 +353,8 @@ TEST_F(SetupTest, InstalledConsoleRunsOverTheHostsSettings)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, Host().c_str(), &startup,
-                               &started));
+    ASSERT_TRUE(
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, Host().c_str(), &startup, &started));
     SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", nullptr);
     CloseHandle(started.hThread);
     HWND window = WaitForProcessWindow(started.dwProcessId, L"TForm1", nullptr, 20000);
@@ -542,8 +528,7 @@ TEST_F(SetupTest, WarnsWithoutRefusingWhenTheFolderHoldsNoZelvane)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &started));
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
     CloseHandle(started.hThread);
     struct Ender {
         HANDLE process;

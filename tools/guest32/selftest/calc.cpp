@@ -9,7 +9,4 @@
 #define CALC_CALL __stdcall
 #endif
 
-extern "C" int CALC_CALL Add3(int a, int b, int c)
-{
-    return a + 2 * b + 3 * c;
-}
+extern "C" int CALC_CALL Add3(int a, int b, int c) { return a + 2 * b + 3 * c; }
