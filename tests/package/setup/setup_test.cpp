@@ -25,6 +25,9 @@ namespace {
 
 const wchar_t UninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelmaroFM";
 const DWORD SetupTimeoutMs = 60000;
+// The longest a page of the wizard may take to come: installing under the
+// emulated 32-bit guest on a busy machine took more than 15 s.
+const DWORD PageTimeoutMs = 60000;
 
 const char OtherPlugins[] = "[OtherTuner]\r\nDevice=2\r\nSkin=blue\r\n\r\n"
                             "[VelmaroFM]\r\nCOMPort=3\r\nVolume=9\r\n\r\n"
@@ -476,7 +479,7 @@ BOOL CALLBACK MatchQuestion(HWND window, LPARAM parameter)
     }
     return TRUE;
 }
-HWND WaitForQuestion(DWORD processId, DWORD timeoutMs = 15000)
+HWND WaitForQuestion(DWORD processId, DWORD timeoutMs = PageTimeoutMs)
 {
     const DWORD start = GetTickCount();
     do {
@@ -503,7 +506,7 @@ bool ClickWhenShown(HWND wizard, const std::wstring &caption)
 {
     const DWORD start = GetTickCount();
     while (ButtonCaption(wizard, IDOK) != caption) {
-        if (GetTickCount() - start > 15000)
+        if (GetTickCount() - start > PageTimeoutMs)
             return false;
         Sleep(50);
     }
@@ -541,7 +544,7 @@ TEST_F(SetupTest, WarnsWithoutRefusingWhenTheFolderHoldsNoZelvane)
     } ender{started.hProcess};
 
     // The only window it opens at first.
-    HWND wizard = WaitForProcessWindow(started.dwProcessId, DialogClass, nullptr, 30000);
+    HWND wizard = WaitForProcessWindow(started.dwProcessId, DialogClass, nullptr, PageTimeoutMs);
     ASSERT_TRUE(wizard != nullptr) << "the setup's window never showed";
     ASSERT_TRUE(ClickWhenShown(wizard, L"I Agree")) << "licence page";
     ASSERT_TRUE(ClickWhenShown(wizard, L"Next >")) << "components page";
@@ -563,7 +566,7 @@ TEST_F(SetupTest, WarnsWithoutRefusingWhenTheFolderHoldsNoZelvane)
     ASSERT_TRUE(question != nullptr) << "no warning the second time";
     PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
     ASSERT_TRUE(ClickWhenShown(wizard, L"Finish")) << "no finish page";
-    ASSERT_TRUE(WaitPumping(started.hProcess, 15000)) << "the setup did not end";
+    ASSERT_TRUE(WaitPumping(started.hProcess, PageTimeoutMs)) << "the setup did not end";
     DWORD code = 1;
     GetExitCodeProcess(started.hProcess, &code);
     EXPECT_EQ(code, 0u);
