@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "console_test.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -18,13 +19,7 @@ protected:
     // True once the focus is on the control, within the bound.
     bool FocusComesTo(HWND control) const
     {
-        const ULONGLONG deadline = GetTickCount64() + 5000;
-        while (FocusedWindowOf(window) != control) {
-            if (GetTickCount64() >= deadline)
-                return false;
-            Sleep(10);
-        }
-        return true;
+        return WaitFor([&] { return FocusedWindowOf(window) == control; }, 5000);
     }
     // For what must not happen there is nothing to wait for: give the keys time.
     void Settle() const
@@ -55,9 +50,7 @@ TEST_F(Keyboard, TabAndShiftTabGoThroughEveryControlInTabOrderTheMemoIncluded)
     HWND memo = Control(CommentMemo);
     ClickInto(CommentMemo);
     ASSERT_TRUE(SendText(L"typed"));
-    const ULONGLONG deadline = GetTickCount64() + 5000;
-    while (RemoteText(memo) != L"typed" && GetTickCount64() < deadline)
-        Sleep(10);
+    WaitFor([&] { return RemoteText(memo) == L"typed"; }, 5000);
     ASSERT_EQ(L"typed", RemoteText(memo));
     const size_t mark = Mark();
     const size_t count = controls.size();
@@ -117,9 +110,7 @@ TEST_F(Keyboard, EnterAndSpaceOnAFocusedButtonPressItOnce)
         for (int tabs = 0; tabs < 15 && FocusedWindowOf(window) != button; ++tabs) {
             HWND before = FocusedWindowOf(window);
             ASSERT_TRUE(SendKey(VK_TAB));
-            const ULONGLONG deadline = GetTickCount64() + 5000;
-            while (FocusedWindowOf(window) == before && GetTickCount64() < deadline)
-                Sleep(10);
+            WaitFor([&] { return FocusedWindowOf(window) != before; }, 5000);
         }
         ASSERT_EQ(button, FocusedWindowOf(window)) << Focused();
         const size_t mark = Mark();

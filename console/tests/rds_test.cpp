@@ -4,18 +4,15 @@
 
 #include "console_test.h"
 #include "plugin_library.h"
+#include "wait_for.h"
 
 namespace {
 
 // A field's text once it equals the wanted one, or its last text after the bound.
 std::wstring WaitForText(HWND control, const std::wstring &wanted, DWORD timeoutMs)
 {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    std::wstring text = RemoteText(control);
-    while (text != wanted && GetTickCount64() < deadline) {
-        Sleep(50);
-        text = RemoteText(control);
-    }
+    std::wstring text;
+    WaitFor([&] { return (text = RemoteText(control)) == wanted; }, timeoutMs);
     return text;
 }
 

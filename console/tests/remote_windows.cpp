@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "wait_for.h"
+
 namespace {
 const DWORD AnswerMs = 10000;
 }
@@ -67,14 +69,12 @@ bool PressKey(HWND control, UINT virtualKey)
 
 bool BringToFront(HWND window, DWORD timeoutMs)
 {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    do {
-        SetForegroundWindow(window);
-        if (GetForegroundWindow() == window)
-            return true;
-        Sleep(20);
-    } while (GetTickCount64() < deadline);
-    return false;
+    return WaitFor(
+        [&] {
+            SetForegroundWindow(window);
+            return GetForegroundWindow() == window;
+        },
+        timeoutMs);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "program_folder.h"
 #include "remote_windows.h"
+#include "wait_for.h"
 
 namespace {
 bool IsPointerCall(const std::string &function)
@@ -82,13 +83,8 @@ bool RunningConsole::SetScript(const std::vector<std::string> &script, DWORD tim
     }
     // The file cannot be replaced while the receiver has it open, which the
     // console's timer makes it do every second: try again until it lets go.
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (!MoveFileExW(next.c_str(), script_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        if (GetTickCount64() >= deadline)
-            return false;
-        Sleep(5);
-    }
-    return true;
+    return WaitFor([&] { return MoveFileExW(next.c_str(), script_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; },
+                   timeoutMs);
 }
 
 std::vector<RecordedCall> RunningConsole::Journal() const { return ReadJournalFile(journal_); }

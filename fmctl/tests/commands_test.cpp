@@ -5,6 +5,7 @@
 #include "fmctl_test.h"
 #include "program_folder.h"
 #include "resource.h"
+#include "wait_for.h"
 #include "windows_ui.h"
 
 namespace {
@@ -292,9 +293,7 @@ TEST(FmctlCommands, CtrlCEndsRdsWatchAndClosesTheReceiver)
         QuotedCommandLine(ProgramFolder() + L"\\fmctl.exe", {L"--host", host.Path(), L"rds", L"--watch", L"60"}),
         ProgramFolder());
     ASSERT_TRUE(running.Started());
-    const ULONGLONG deadline = GetTickCount64() + 20000;
-    while (running.OutSoFar().find("VELMARO") == std::string::npos && GetTickCount64() < deadline)
-        Sleep(50);
+    WaitFor([&] { return running.OutSoFar().find("VELMARO") != std::string::npos; }, 20000);
     ASSERT_NE(running.OutSoFar().find("VELMARO"), std::string::npos) << "no reading within 20 s";
     // Ctrl+C reaches every process on the console; this one lets it pass.
     SetConsoleCtrlHandler(nullptr, TRUE);

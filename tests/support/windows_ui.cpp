@@ -1,5 +1,7 @@
 #include "windows_ui.h"
 
+#include "wait_for.h"
+
 const wchar_t DialogClass[] = L"#32770";
 
 namespace {
@@ -32,15 +34,14 @@ BOOL CALLBACK CollectChild(HWND window, LPARAM parameter)
 
 HWND WaitForProcessWindow(DWORD processId, const wchar_t *className, const wchar_t *caption, DWORD timeoutMs)
 {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    do {
-        Search search{processId, className, caption, nullptr};
-        EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr)
-            return search.found;
-        Sleep(20);
-    } while (GetTickCount64() < deadline);
-    return nullptr;
+    Search search{processId, className, caption, nullptr};
+    WaitFor(
+        [&] {
+            EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        timeoutMs);
+    return search.found;
 }
 
 std::wstring RemoteText(HWND window)

@@ -19,6 +19,7 @@
 #include "journal.h"
 #include "program_folder.h"
 #include "scratch_folder.h"
+#include "wait_for.h"
 #include "windows_ui.h"
 
 namespace {
@@ -481,15 +482,14 @@ BOOL CALLBACK MatchQuestion(HWND window, LPARAM parameter)
 }
 HWND WaitForQuestion(DWORD processId, DWORD timeoutMs = PageTimeoutMs)
 {
-    const DWORD start = GetTickCount();
-    do {
-        QuestionSearch search{processId, nullptr};
-        EnumWindows(MatchQuestion, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr)
-            return search.found;
-        Sleep(50);
-    } while (GetTickCount() - start < timeoutMs);
-    return nullptr;
+    QuestionSearch search{processId, nullptr};
+    WaitFor(
+        [&] {
+            EnumWindows(MatchQuestion, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        timeoutMs);
+    return search.found;
 }
 
 // The caption of a button without its access-key marker.
@@ -504,12 +504,8 @@ std::wstring ButtonCaption(HWND dialog, int id)
 // it; posted, so that a question box it opens cannot hold this thread.
 bool ClickWhenShown(HWND wizard, const std::wstring &caption)
 {
-    const DWORD start = GetTickCount();
-    while (ButtonCaption(wizard, IDOK) != caption) {
-        if (GetTickCount() - start > PageTimeoutMs)
-            return false;
-        Sleep(50);
-    }
+    if (!WaitFor([&] { return ButtonCaption(wizard, IDOK) == caption; }, PageTimeoutMs))
+        return false;
     PostMessageW(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(wizard, IDOK)));
     return true;
 }
