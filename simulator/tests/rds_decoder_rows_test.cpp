@@ -165,6 +165,44 @@ const RowsCase kStationNameCases[] = {
      "C201 0001 E0CD 4449  DI\n"
      "C201 0003 E0CD 5A55  ZU\n",
      {"2: pi C201"}},
+    // Segment 3 right after segment 1: the segment 2 kept from "RADIO ZU" must not fill the gap.
+    {"SegmentSkippedAheadEndsThePass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0003 E0CD 464D  FM  (segment 3 before segment 2)\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0002 E0CD 3020  0\n",
+     {"2: pi C201", "5: ps ' 89,0 FM'", "9: ps 'RADIO ZU'"}},
+    // Segment 1 after segment 2: "RA9,0 FM" was never sent.
+    {"SegmentGoingBackEndsThePass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0001 E0CD 392C  9,  (segment 1 after segment 2)\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n",
+     {"2: pi C201", "5: ps ' 89,0 FM'", "9: ps 'RADIO ZU'"}},
     // Three unknown groups cannot hide a pass of four segments.
     {"ThreeGroupsWithBlockBLostKeepThePass",
      "C201 1000 0000 0000  (1A)\n"
