@@ -24,6 +24,9 @@ protected:
     }
 
     unsigned feed(const RdsGroup &group) { return decoder.feed(group); }
+    // What the station sent before: the decoder counts a segment's
+    // characters only once they have arrived before.
+    void heardBefore(const std::vector<RdsGroup> &groups) { feed(groups); }
     unsigned feed(const std::vector<RdsGroup> &groups)
     {
         unsigned published = RdsDecoder::Nothing;
@@ -52,6 +55,11 @@ TEST(DecoderLock, AcceptsNoDataBeforeThePiIsSeenTwiceInARow)
         decoder.feed(cycle[i]);
     EXPECT_EQ(decoder.programmeId(), kPi);
     EXPECT_FALSE(decoder.stationName());
+    // Segment 0 has now arrived once; had the first been taken, this pass
+    // would be the second.
+    for (const auto &group : cycle)
+        decoder.feed(group);
+    EXPECT_FALSE(decoder.stationName());
     for (const auto &group : cycle)
         decoder.feed(group);
     EXPECT_EQ(utf16ToUtf8(*decoder.stationName()), "VELMARO ");
@@ -68,6 +76,8 @@ TEST(DecoderLock, AlternatingPiCodesNeverLock)
 
 TEST_F(DecoderTest, AnotherStationConfirmedTwiceClearsEverything)
 {
+    heardBefore(nameCycle(kPi, "VELMARO "));
+    heardBefore(textPassA(kPi, false, "Hello" + kCR));
     feed(nameCycle(kPi, "VELMARO "));
     feed(textPassA(kPi, false, "Hello" + kCR));
     ASSERT_TRUE(name() && text());
@@ -95,6 +105,7 @@ TEST_F(DecoderTest, VersionBGroupsCarryThePiInBlockC)
 TEST_F(DecoderTest, GroupWithLostPiStillCountsOnceLocked)
 {
     auto cycle = nameCycle(kPi, "VELMARO ");
+    heardBefore(cycle);
     cycle[2] = losing(cycle[2], RdsGroup::A);
     EXPECT_EQ(feed(cycle), RdsDecoder::StationName);
     EXPECT_EQ(name(), "VELMARO ");
@@ -103,6 +114,7 @@ TEST_F(DecoderTest, GroupWithLostPiStillCountsOnceLocked)
 TEST_F(DecoderTest, StationNameIsPublishedOnlyAfterAWholeCycle)
 {
     auto cycle = nameCycle(kPi, "VELMARO ");
+    heardBefore(cycle);
     for (int segment = 0; segment < 3; ++segment) {
         EXPECT_EQ(feed(cycle[segment]), RdsDecoder::Nothing);
         EXPECT_FALSE(name());
@@ -113,8 +125,11 @@ TEST_F(DecoderTest, StationNameIsPublishedOnlyAfterAWholeCycle)
 
 TEST_F(DecoderTest, ChangedNameIsNeverShownHalfUpdated)
 {
+    heardBefore(nameCycle(kPi, "OLD NAME"));
     feed(nameCycle(kPi, "OLD NAME"));
     auto next = nameCycle(kPi, "NEW TEXT");
+    heardBefore(next);
+    EXPECT_EQ(name(), "OLD NAME") << "a name heard once";
     for (int segment = 0; segment < 3; ++segment) {
         feed(next[segment]);
         EXPECT_EQ(name(), "OLD NAME") << "after segment " << segment;
@@ -132,7 +147,9 @@ class LostBlockInCycle : public DecoderTest, public ::testing::WithParamInterfac
 
 TEST_P(LostBlockInCycle, BreaksTheCycleUntilTheNextWholeOne)
 {
+    heardBefore(nameCycle(kPi, "OLD NAME"));
     feed(nameCycle(kPi, "OLD NAME"));
+    heardBefore(nameCycle(kPi, "NEW NAME"));
     auto cycle = nameCycle(kPi, "NEW NAME");
     cycle[GetParam().segment] = losing(cycle[GetParam().segment], GetParam().block);
     feed(cycle);
@@ -150,14 +167,17 @@ INSTANTIATE_TEST_SUITE_P(EverySegment, LostBlockInCycle,
 TEST_F(DecoderTest, SegmentSentTwiceDoesNotBreakTheCycle)
 {
     auto cycle = nameCycle(kPi, "ABCDEFGH");
+    heardBefore(cycle);
     feed({cycle[0], cycle[0], cycle[1], cycle[1], cycle[2], cycle[2], cycle[3]});
     EXPECT_EQ(name(), "ABCDEFGH");
 }
 
 TEST_F(DecoderTest, RepeatedSegmentWithOtherCharactersBreaksTheCycle)
 {
+    heardBefore(nameCycle(kPi, "OLD NAME"));
     feed(nameCycle(kPi, "OLD NAME"));
     auto cycle = nameCycle(kPi, "ABCDEFGH");
+    heardBefore(cycle);
     feed({cycle[0], cycle[1], nameGroup(kPi, 1, "xxxxxxxx"), cycle[2], cycle[3]});
     EXPECT_EQ(name(), "OLD NAME");
 }
@@ -165,6 +185,7 @@ TEST_F(DecoderTest, RepeatedSegmentWithOtherCharactersBreaksTheCycle)
 TEST_F(DecoderTest, SegmentsOutOfOrderDoNotMakeAName)
 {
     auto cycle = nameCycle(kPi, "ABCDEFGH");
+    heardBefore(cycle);
     feed({cycle[0], cycle[2], cycle[1], cycle[3]});
     EXPECT_FALSE(name());
 }
@@ -179,6 +200,7 @@ class RadioTextEnding : public DecoderTest, public ::testing::WithParamInterface
 
 TEST_P(RadioTextEnding, PublishesTheTextUpToItsEnd)
 {
+    heardBefore(GetParam().groups);
     feed(GetParam().groups);
     EXPECT_EQ(text(), GetParam().expected);
 }
@@ -216,6 +238,10 @@ TEST_F(DecoderTest, VersionAAndVersionBTextsAreKeptApart)
     std::string textA = "ABCDEFGH" + kCR;
     std::string textB = "xy" + kCR;
     auto passA = textPassA(kPi, false, textA);
+    heardBefore(passA);
+    heardBefore(
+        {textGroupB(kPi, false, 1, "zzzz"), textGroupB(kPi, false, 0, textB), textGroupB(kPi, false, 1, textB)});
+    ASSERT_FALSE(text());
     // A 2B group between the 2A segments neither breaks nor joins the 2A text.
     feed(passA[0]);
     feed(textGroupB(kPi, false, 1, "zzzz"));
@@ -231,9 +257,11 @@ TEST_F(DecoderTest, VersionAAndVersionBTextsAreKeptApart)
 
 TEST_F(DecoderTest, AbFlagChangeClearsTheTextAndThePassInProgress)
 {
+    std::string second = "Second text" + kCR;
+    heardBefore(textPassA(kPi, false, "First text" + kCR));
+    heardBefore(textPassA(kPi, true, second));
     feed(textPassA(kPi, false, "First text" + kCR));
     ASSERT_EQ(text(), "First text");
-    std::string second = "Second text" + kCR;
     // Half of the new text under the old flag...
     feed(textGroupA(kPi, false, 0, second));
     feed(textGroupA(kPi, false, 1, second));
@@ -246,6 +274,8 @@ TEST_F(DecoderTest, AbFlagChangeClearsTheTextAndThePassInProgress)
 
 TEST_F(DecoderTest, StationThatNeverTogglesStillReplacesItsTextWhole)
 {
+    heardBefore(textPassA(kPi, false, "Morning show with Ann" + kCR));
+    heardBefore(textPassA(kPi, false, "Traffic news" + kCR));
     feed(textPassA(kPi, false, "Morning show with Ann" + kCR));
     auto next = textPassA(kPi, false, "Traffic news" + kCR);
     for (size_t i = 0; i + 1 < next.size(); ++i) {
@@ -259,6 +289,7 @@ TEST_F(DecoderTest, StationThatNeverTogglesStillReplacesItsTextWhole)
 TEST_F(DecoderTest, LostTextBlockLeavesAHoleThatTheNextPassFills)
 {
     auto pass = textPassA(kPi, false, "Hello world" + kCR);
+    heardBefore(pass);
     auto damaged = pass;
     damaged[1] = losing(damaged[1], RdsGroup::C);
     EXPECT_EQ(feed(damaged), RdsDecoder::Nothing);
@@ -271,16 +302,28 @@ TEST_F(DecoderTest, LostTextBlockLeavesAHoleThatTheNextPassFills)
 TEST_F(DecoderTest, NameAndTextGoThroughTheCharacterTable)
 {
     // 0x8D, 0x91, 0xA9: sharp s, a with diaeresis, euro sign.
+    heardBefore(nameCycle(kPi, std::string("Gr\x91\x8D") + "e \xA9"));
     feed(nameCycle(kPi, std::string("Gr\x91\x8D") + "e \xA9"));
     EXPECT_EQ(name(), "Gräße € ");
 }
 
 TEST_F(DecoderTest, ResetForgetsEverything)
 {
+    heardBefore(nameCycle(kPi, "VELMARO "));
+    heardBefore(textPassA(kPi, false, "Hello" + kCR));
     feed(nameCycle(kPi, "VELMARO "));
+    feed(textPassA(kPi, false, "Hello" + kCR));
+    ASSERT_TRUE(name() && text());
     decoder.reset();
     EXPECT_FALSE(decoder.programmeId());
     EXPECT_FALSE(name());
+    EXPECT_FALSE(text());
+    // What had arrived is forgotten too: one pass is a first reception again.
+    feed({groupOf(kPi, 0x1000, 0, 0), groupOf(kPi, 0x1000, 0, 0)});
+    feed(nameCycle(kPi, "VELMARO "));
+    feed(textPassA(kPi, false, "Hello" + kCR));
+    EXPECT_FALSE(name());
+    EXPECT_FALSE(text());
 }
 
 // MJD 45218 is 1982-09-06, the worked example of the day count.

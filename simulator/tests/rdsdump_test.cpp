@@ -36,11 +36,15 @@ TEST(Rdsdump, PrintsALineForEachNewValue)
         for (const auto &group : nameCycle(kPi, "VELMARO "))
             groups.push_back(group);
     }
-    for (const auto &group : textPassA(kPi, false, "Say \"hi\"\\   \r"))
-        groups.push_back(group);
+    for (int pass = 0; pass < 2; ++pass) {  // the first only heard
+        for (const auto &group : textPassA(kPi, false, "Say \"hi\"\\   \r"))
+            groups.push_back(group);
+    }
     groups.push_back(clockGroup(kPi, {61390, 7, 30, 2}));
-    for (const auto &group : nameCycle(kPi, "NEW NAME"))
-        groups.push_back(group);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto &group : nameCycle(kPi, "NEW NAME"))
+            groups.push_back(group);
+    }
 
     DumpCounts counts;
     EXPECT_EQ(dump(logOf(groups), &counts), "{\"pi\":\"0xC201\",\"ps\":\"VELMARO \"}\n"
@@ -54,11 +58,16 @@ TEST(Rdsdump, PrintsALineForEachNewValue)
 TEST(Rdsdump, WritesUtf8AndNamesTheNewStationAfterAPiChange)
 {
     std::vector<RdsGroup> groups = {groupOf(kPi, 0x1000, 0, 0)};
-    for (const auto &group : nameCycle(kPi, "K\x97ln FM"))
-        groups.push_back(group);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto &group : nameCycle(kPi, "K\x97ln FM"))
+            groups.push_back(group);
+    }
+    // The new station's name arrives afresh: twice.
     groups.push_back(groupOf(0xD3C2, 0x1000, 0, 0));
-    for (const auto &group : nameCycle(0xD3C2, "K\x97ln FM"))
-        groups.push_back(group);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto &group : nameCycle(0xD3C2, "K\x97ln FM"))
+            groups.push_back(group);
+    }
     EXPECT_EQ(dump(logOf(groups)), "{\"pi\":\"0xC201\",\"ps\":\"Köln FM \"}\n"
                                    "{\"pi\":\"0xD3C2\",\"ps\":\"Köln FM \"}\n");
 }

@@ -152,25 +152,28 @@ TEST_F(ReceiverTest, AClockSetBackDeliversNothingUntilItCatchesUp)
 
 TEST(ReceiverRate, GroupsArriveEvery87_6Milliseconds)
 {
-    // A recording whose name completes with its fifth group: the first only
-    // offers the PI, the second locks and starts the cycle.
+    // A recording whose name completes with its ninth group: the first only
+    // offers the PI, the second locks and starts the cycle, whose second
+    // pass confirms it.
     Band band;
     band.port = 3;
     StationSpec station;
     station.channel = 900;
     station.level = 60;
     station.recordedGroups = {nameGroup(0x1234, 3, "ABCDEFGH")};
-    for (const auto &group : nameCycle(0x1234, "ABCDEFGH"))
-        station.recordedGroups.push_back(group);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto &group : nameCycle(0x1234, "ABCDEFGH"))
+            station.recordedGroups.push_back(group);
+    }
     band.stations.push_back(station);
 
     ManualTime time(0);
     Receiver receiver(band, time);
-    EXPECT_EQ(Receiver::groupsSentWithin(437), 4);
-    EXPECT_EQ(Receiver::groupsSentWithin(438), 5);
-    time.set(437);
+    EXPECT_EQ(Receiver::groupsSentWithin(788), 8);
+    EXPECT_EQ(Receiver::groupsSentWithin(789), 9);
+    time.set(788);
     EXPECT_FALSE(receiver.stationName());
-    time.set(438);
+    time.set(789);
     EXPECT_EQ(utf8(receiver.stationName()), "ABCDEFGH");
 }
 
