@@ -372,6 +372,138 @@ const RowsCase kStationNameCases[] = {
      "C201 0002 E0CD 3020  0\n"
      "C201 0003 E0CD 464D  FM\n",
      {"2: pi C201"}},
+    // One bit error in a name already shown: "RADIO ZT" was sent only once.
+    {"FlippedCharacterInANameIsNeverShown",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A54  ZT  (a bit error)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n",
+     {"2: pi C201", "9: ps 'RADIO ZU'"}},
+    // One bit error in the first pass after tuning: the name waits for the good characters twice.
+    {"FlippedCharacterInTheFirstPass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4448  DH  (a bit error)\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n",
+     {"2: pi C201", "13: ps 'RADIO ZU'"}},
+    // A bit error between two good receptions of a segment does not hold the name back a pass.
+    {"FlippedCharacterBetweenTwoGoodOnesHoldsNothingBack",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392D  9-  (a bit error)\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n",
+     {"2: pi C201", "9: ps 'RADIO ZU'", "21: ps ' 89,0 FM'"}},
+    // A name scrolling a character a step, each segment sent twice in a row: every step shows.
+    {"ScrollingNameEachSegmentSentTwiceInARow",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 4144  AD\n"
+     "C201 0000 E0CD 4144  AD\n"
+     "C201 0001 E0CD 494F  IO\n"
+     "C201 0001 E0CD 494F  IO\n"
+     "C201 0002 E0CD 205A   Z\n"
+     "C201 0002 E0CD 205A   Z\n"
+     "C201 0003 E0CD 5520  U\n"
+     "C201 0003 E0CD 5520  U\n"
+     "C201 0000 E0CD 4449  DI\n"
+     "C201 0000 E0CD 4449  DI\n"
+     "C201 0001 E0CD 4F20  O\n"
+     "C201 0001 E0CD 4F20  O\n"
+     "C201 0002 E0CD 5A55  ZU\n"
+     "C201 0002 E0CD 5A55  ZU\n"
+     "C201 0003 E0CD 2038   8\n"
+     "C201 0003 E0CD 2038   8\n"
+     "C201 0000 E0CD 494F  IO\n"
+     "C201 0000 E0CD 494F  IO\n"
+     "C201 0001 E0CD 205A   Z\n"
+     "C201 0001 E0CD 205A   Z\n"
+     "C201 0002 E0CD 5520  U\n"
+     "C201 0002 E0CD 5520  U\n"
+     "C201 0003 E0CD 3839  89\n"
+     "C201 0003 E0CD 3839  89\n",
+     {"2: pi C201", "9: ps 'RADIO ZU'", "17: ps 'ADIO ZU '", "25: ps 'DIO ZU 8'", "33: ps 'IO ZU 89'"}},
+    // The same scroll in two passes a step: every step shows at its second pass.
+    {"ScrollingNameInTwoPassesAStep",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 4144  AD\n"
+     "C201 0001 E0CD 494F  IO\n"
+     "C201 0002 E0CD 205A   Z\n"
+     "C201 0003 E0CD 5520  U\n"
+     "C201 0000 E0CD 4144  AD\n"
+     "C201 0001 E0CD 494F  IO\n"
+     "C201 0002 E0CD 205A   Z\n"
+     "C201 0003 E0CD 5520  U\n"
+     "C201 0000 E0CD 4449  DI\n"
+     "C201 0001 E0CD 4F20  O\n"
+     "C201 0002 E0CD 5A55  ZU\n"
+     "C201 0003 E0CD 2038   8\n"
+     "C201 0000 E0CD 4449  DI\n"
+     "C201 0001 E0CD 4F20  O\n"
+     "C201 0002 E0CD 5A55  ZU\n"
+     "C201 0003 E0CD 2038   8\n"
+     "C201 0000 E0CD 494F  IO\n"
+     "C201 0001 E0CD 205A   Z\n"
+     "C201 0002 E0CD 5520  U\n"
+     "C201 0003 E0CD 3839  89\n"
+     "C201 0000 E0CD 494F  IO\n"
+     "C201 0001 E0CD 205A   Z\n"
+     "C201 0002 E0CD 5520  U\n"
+     "C201 0003 E0CD 3839  89\n",
+     {"2: pi C201", "9: ps 'RADIO ZU'", "17: ps 'ADIO ZU '", "25: ps 'DIO ZU 8'", "33: ps 'IO ZU 89'"}},
 };
 
 const RowsCase kRadioTextCases[] = {
@@ -764,6 +896,96 @@ const RowsCase kRadioTextCases[] = {
      "C201 2804 ---- 7874  xt\n"
      "C201 2805 ---- 0D20  \\r\n",
      {"2: pi C201", "13: rt 'Short text'"}},
+    // One bit error in a text already shown: "Morning shou" was sent only once.
+    {"FlippedCharacterInATextIsNeverShown",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F75  shou  (a bit error)\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n",
+     {"2: pi C201", "9: rt 'Morning show'"}},
+    // One bit error in the first pass after tuning: the text waits for the good characters twice.
+    {"FlippedCharacterInTheFirstTextPass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4C6F 726E  Lorn  (a bit error)\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n",
+     {"2: pi C201", "13: rt 'Morning show'"}},
+    // A new text under the same flag shows at its second pass, when its segments have arrived before.
+    {"TextChangedWithoutTheFlagShowsAtItsSecondPass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n",
+     {"2: pi C201", "9: rt 'Morning show'", "17: rt 'Traffic news'"}},
+    // A bit error in the second pass of a new text under the same flag: "Traffic nevs" was sent only once.
+    {"FlippedCharacterInAChangedText",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7673  nevs  (a bit error)\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n",
+     {"2: pi C201", "9: rt 'Morning show'", "21: rt 'Traffic news'"}},
+    // Some encoders send every segment twice: the second reception confirms the first.
+    {"TextSegmentsSentTwiceInARow",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4865 6C6C  Hell\n"
+     "C201 2000 4865 6C6C  Hell\n"
+     "C201 2001 6F20 776F  o wo\n"
+     "C201 2001 6F20 776F  o wo\n"
+     "C201 2002 726C 640D  rld\\r\n"
+     "C201 2002 726C 640D  rld\\r\n",
+     {"2: pi C201", "7: rt 'Hello world'"}},
 };
 
 const RowsCase kProgrammeIdCases[] = {
