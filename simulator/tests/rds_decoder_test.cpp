@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "bit_errors.h"
 #include "block_noise.h"
 #include "charset.h"
 #include "group_builders.h"
@@ -379,9 +380,15 @@ TEST_F(DecoderTest, ClockGroupWithALostBlockIsIgnored)
 
 // A station heard through noise that scrolls through names (each sent whole)
 // and changes its texts without always toggling the A/B flag, some of them
-// without an end marker: whatever the loss, the decoder shows only names
-// and texts the station sent, and shows them all.
-class DecoderUnderNoise : public ::testing::TestWithParam<int> {};
+// without an end marker: whatever the loss, and with bit errors that error
+// correction let through, the decoder shows only names and texts the
+// station sent, and shows them all.
+struct Noise {
+    int lossPercent;
+    int bitErrorsPerThousandGroups;
+};
+
+class DecoderUnderNoise : public ::testing::TestWithParam<Noise> {};
 
 TEST_P(DecoderUnderNoise, ShowsOnlyAndAllOfWhatTheStationSent)
 {
@@ -389,7 +396,8 @@ TEST_P(DecoderUnderNoise, ShowsOnlyAndAllOfWhatTheStationSent)
     const std::vector<std::string> texts = {"Power Hit Radio ", "Now: Song A by Band" + kCR,
                                             "Now: Song B by Bond" + kCR, "Traffic news on the hour",
                                             "Morning show" + kCR};
-    BlockNoise noise(GetParam(), 12345);
+    BlockNoise noise(GetParam().lossPercent, 12345);
+    UndetectedBitErrors bitErrors(GetParam().bitErrorsPerThousandGroups, 678910);
     uint32_t dice = 2463534242u;  // xorshift32: which group comes next
     auto roll = [&] {
         dice ^= dice << 13;
@@ -423,7 +431,7 @@ TEST_P(DecoderUnderNoise, ShowsOnlyAndAllOfWhatTheStationSent)
         } else {
             group = groupOf(kPi, 0x1000, 0, 0);
         }
-        unsigned published = decoder.feed(noise.apply(group));
+        unsigned published = decoder.feed(bitErrors.apply(noise.apply(group)));
         if (published & RdsDecoder::StationName)
             shownNames.insert(utf16ToUtf8(*decoder.stationName()));
         if (published & RdsDecoder::RadioText) {
@@ -438,11 +446,19 @@ TEST_P(DecoderUnderNoise, ShowsOnlyAndAllOfWhatTheStationSent)
         sentTexts.insert(shown.substr(0, shown.find_last_not_of(' ') + 1));
     }
     EXPECT_EQ(shownTexts, sentTexts);
+    // 60000 groups at n in a thousand: the errors were planted.
+    EXPECT_GE(bitErrors.planted(), GetParam().bitErrorsPerThousandGroups * 50);
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockLoss, DecoderUnderNoise, ::testing::Values(0, 2, 5, 10),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return "Percent" + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(BlockLoss, DecoderUnderNoise,
+                         ::testing::Values(Noise{0, 0}, Noise{2, 0}, Noise{5, 0}, Noise{10, 0}, Noise{0, 3},
+                                           Noise{2, 3}, Noise{5, 5}, Noise{10, 5}),
+                         [](const ::testing::TestParamInfo<Noise> &info) {
+                             std::string name = "Percent" + std::to_string(info.param.lossPercent);
+                             if (info.param.bitErrorsPerThousandGroups)
+                                 name += "With" + std::to_string(info.param.bitErrorsPerThousandGroups) +
+                                         "BitErrorsPerThousand";
+                             return name;
                          });
 
 }  // namespace
