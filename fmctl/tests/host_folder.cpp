@@ -47,7 +47,10 @@ bool HostFolder::Put(const std::wstring &built, const std::wstring &relative) co
     return CopyFileW((ProgramFolder() + L"\\" + built).c_str(), Below(relative).c_str(), FALSE) != 0;
 }
 
-void HostFolder::Write(const std::wstring &relative, const std::string &text) const { folder_.Write(relative, text); }
+bool HostFolder::Write(const std::wstring &relative, const std::string &text) const
+{
+    return folder_.Write(relative, text);
+}
 
 void HostFolder::Remove(const std::wstring &relative) const { DeleteFileW(Below(relative).c_str()); }
 

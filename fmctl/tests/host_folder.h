@@ -35,7 +35,8 @@ public:
     // Copies a file of the build's bin\ (e.g. L"recording_receiver\\gpstmc.dll") to a
     // path below the folder; false if the copy failed.
     bool Put(const std::wstring &built, const std::wstring &relative) const;
-    void Write(const std::wstring &relative, const std::string &text) const;
+    // False if the file could not be written.
+    bool Write(const std::wstring &relative, const std::string &text) const;
     void Remove(const std::wstring &relative) const;
     std::string Read(const std::wstring &relative) const;
     // The recording receiver's answers, "Key=value" lines.
