@@ -6,22 +6,23 @@
 
 #include <cstdint>
 
+#include "block_noise.h"
 #include "rds_group.h"
 
 class UndetectedBitErrors {
 public:
-    UndetectedBitErrors(int perThousandGroups, uint32_t seed) : perThousand_(perThousandGroups), state_(seed) {}
+    UndetectedBitErrors(int perThousandGroups, uint32_t seed) : perThousand_(perThousandGroups), random_(seed) {}
 
     RdsGroup apply(RdsGroup group)
     {
-        if (static_cast<int>(nextRandom() % 1000) >= perThousand_)
+        if (static_cast<int>(random_.next() % 1000) >= perThousand_)
             return group;
-        RdsGroup::Block block = nextRandom() % 2 ? RdsGroup::C : RdsGroup::D;
+        RdsGroup::Block block = random_.next() % 2 ? RdsGroup::C : RdsGroup::D;
         if (!group.has(block))
             block = block == RdsGroup::C ? RdsGroup::D : RdsGroup::C;
         if (!group.has(block))
             return group;
-        group.blocks[block] = static_cast<uint16_t>(group.blocks[block] ^ (1u << (nextRandom() % 16)));
+        group.blocks[block] = static_cast<uint16_t>(group.blocks[block] ^ (1u << (random_.next() % 16)));
         ++planted_;
         return group;
     }
@@ -30,16 +31,7 @@ public:
     int planted() const { return planted_; }
 
 private:
-    uint32_t nextRandom()
-    {
-        // xorshift32
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-
     int perThousand_;
-    uint32_t state_;
+    Xorshift32 random_;
     int planted_ = 0;
 };

@@ -398,13 +398,7 @@ TEST_P(DecoderUnderNoise, ShowsOnlyAndAllOfWhatTheStationSent)
                                             "Morning show" + kCR};
     BlockNoise noise(GetParam().lossPercent, 12345);
     UndetectedBitErrors bitErrors(GetParam().bitErrorsPerThousandGroups, 678910);
-    uint32_t dice = 2463534242u;  // xorshift32: which group comes next
-    auto roll = [&] {
-        dice ^= dice << 13;
-        dice ^= dice >> 17;
-        dice ^= dice << 5;
-        return dice % 100;
-    };
+    Xorshift32 dice(2463534242u);  // which group comes next
     RdsDecoder decoder;
     std::set<std::string> shownNames, shownTexts;
     size_t name = 0, text = 0;
@@ -419,7 +413,7 @@ TEST_P(DecoderUnderNoise, ShowsOnlyAndAllOfWhatTheStationSent)
             if (i % 600 == 0)
                 abFlag = !abFlag;
         }
-        unsigned type = roll();
+        unsigned type = dice.next() % 100;
         RdsGroup group;
         if (type < 45) {
             group = nameGroup(kPi, nameSegment, names[name]);
