@@ -9,6 +9,7 @@
 #include "output.h"
 #include "rds_reading.h"
 #include "receiver_session.h"
+#include "survey.h"
 
 namespace {
 // How long a single "rds" waits for the receiver to decode station and text
@@ -167,6 +168,8 @@ int RadioCommand(const Options &options, ReceiverSession &session, LoadedPlugin 
     }
     case Command::Rds:
         return Rds(options, session, plugin);
+    case Command::Survey:
+        return Survey(options, session, plugin);
     default:
         return ExitUsage;
     }
