@@ -130,7 +130,13 @@ int Survey(const Options &options, ReceiverSession &session, LoadedPlugin &plugi
         // The figure is 0 where the search ran out of time between stations
         // (the receiver reports none while it is still searching), and on an
         // empty channel.
-        if (plugin.GetSignal() != 0) {
+        if (plugin.GetSignal() == 0) {
+            // A search still running would come to rest on the next station
+            // by itself, and a new one would start from there, past it:
+            // ended here, the next search starts where this one was read.
+            if (search > 0)
+                plugin.TuneFreq(static_cast<uint32_t>(at));
+        } else {
             progress.Show(L"survey: " + FormatMegahertz(at) + L" MHz, reading its RDS; " + Stations(found) +
                           L" so far");
             Station station;
