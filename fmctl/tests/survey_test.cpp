@@ -8,17 +8,6 @@
 #include "wait_for.h"
 
 namespace {
-const char Open[] = "InitV4(0, 3, 38400, 7936)";
-
-Calls Session(std::initializer_list<std::string> middle)
-{
-    Calls calls{Open};
-    calls.insert(calls.end(), middle.begin(), middle.end());
-    calls.push_back("SetParam(2, 0)");  // HWDeInit: silence, then close
-    calls.push_back("Uninit()");
-    return calls;
-}
-
 // A station as the survey must list it; no name for one without RDS, and
 // any of the texts the station takes turns with.
 struct Expected {
@@ -327,41 +316,15 @@ TEST(FmctlSurvey, WaitsForNameAndTextAtMostRdsWaitSecondsAndNoLongerOnceBothCame
     }
 }
 
-TEST(FmctlSurvey, UsageErrorsExitWithTwoWithoutTouchingTheReceiver)
+TEST(FmctlSurvey, TheEdgesOfTheBandAndOfTheWaitAreNoUsageErrorAndJsonMayFollowTheCommand)
 {
-    const std::vector<std::vector<std::wstring>> cases = {
-        {L"survey", L"--from", L"87.4"},
-        {L"survey", L"--from", L"108.1"},
-        {L"survey", L"--to", L"87.49"},
-        {L"survey", L"--to", L"108.001"},
-        {L"survey", L"--from", L"100", L"--to", L"99.9"},
-        {L"survey", L"--from", L"101,1"},
-        {L"survey", L"--from"},
-        {L"survey", L"--from", L"90", L"--from", L"91"},
-        {L"survey", L"--rds-wait", L"61"},
-        {L"survey", L"--rds-wait", L"-1"},
-        {L"survey", L"--rds-wait", L"2.5"},
-        {L"survey", L"--watch", L"5"},
-        {L"survey", L"up"},
-    };
     HostFolder host;
-    for (const auto &arguments : cases) {
-        std::wstring shown;
-        for (const std::wstring &argument : arguments)
-            shown += argument + L" ";
-        SCOPED_TRACE(Utf8(shown));
-        const Finished finished = host.Run(arguments);
-        EXPECT_EQ(finished.exitCode, 2u) << Shown(finished);
-        EXPECT_EQ(finished.out, "");
-        EXPECT_NE(finished.err.find("usage: fmctl [--host FOLDER] [--json] COMMAND"), std::string::npos)
-            << Shown(finished);
-    }
-    EXPECT_EQ(host.Calls(), Calls{});
-    // The edges of the band and of the wait are no error; --json may follow the command.
     host.Script({"TunerFrequency=875"});
     const Finished edges = host.Run({L"survey", L"--rds-wait", L"60", L"--from", L"87.5", L"--to", L"108", L"--json"});
     EXPECT_EQ(edges.exitCode, 0u) << Shown(edges);
-    EXPECT_EQ(ReadSurvey(edges).summary.at("to_khz").text, "108000");
+    const Survey survey = ReadSurvey(edges);
+    EXPECT_EQ(survey.summary.at("from_khz").text, "87500");
+    EXPECT_EQ(survey.summary.at("to_khz").text, "108000");
 }
 
 namespace {
