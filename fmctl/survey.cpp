@@ -118,15 +118,18 @@ int Survey(const Options &options, ReceiverSession &session, LoadedPlugin &plugi
     if (!options.json)
         WriteOut(Heading);
 
-    plugin.TuneFreq(options.fromKilohertz);
-    // Where the receiver is, on its 100 kHz raster as TuneFreq sends it.
-    int32_t at = static_cast<int32_t>(options.fromKilohertz) / KilohertzPerChannel * KilohertzPerChannel;
+    // Where the receiver is: the first channel of its 100 kHz raster at or
+    // above --from, so that nothing below it is listed.
+    int32_t at = (static_cast<int32_t>(options.fromKilohertz) + KilohertzPerChannel - 1) / KilohertzPerChannel *
+                 KilohertzPerChannel;
+    plugin.TuneFreq(static_cast<uint32_t>(at));
     // Each search moves up or ends the survey, so one search a channel and one
     // over the top do; the bound holds whatever a receiver answers.
     const int mostSearches = (to - at) / KilohertzPerChannel + 2;
     int found = 0;
     bool stopped = false;
-    for (int search = 0;; ++search) {
+    // A range within one channel (--from 99.95 --to 99.99) holds none.
+    for (int search = 0; at <= to; ++search) {
         // The figure is 0 where the search ran out of time between stations
         // (the receiver reports none while it is still searching), and on an
         // empty channel.
