@@ -123,8 +123,9 @@ int Survey(const Options &options, ReceiverSession &session, LoadedPlugin &plugi
     int32_t at = (static_cast<int32_t>(options.fromKilohertz) + KilohertzPerChannel - 1) / KilohertzPerChannel *
                  KilohertzPerChannel;
     plugin.TuneFreq(static_cast<uint32_t>(at));
-    // Each search moves up or ends the survey, so one search a channel and one
-    // over the top do; the bound holds whatever a receiver answers.
+    // Each search moves up a channel at least or ends the survey, so a search
+    // a channel and one over the top suffice; the bound holds whatever a
+    // receiver answers.
     const int mostSearches = (to - at) / KilohertzPerChannel + 2;
     int found = 0;
     bool stopped = false;
