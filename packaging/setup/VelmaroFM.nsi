@@ -366,6 +366,7 @@ Section "Uninstall"
         SetErrorLevel ${EXIT_RESTART}
         MessageBox MB_OK|MB_ICONINFORMATION "${REMOVAL_AT_RESTART}" /SD IDOK
     ${Else}
+        !insertmacro ClearLeftovers "$INSTDIR\${UNINSTALLER}"
         Delete "$INSTDIR\${UNINSTALLER}"
         ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
             !insertmacro Log "Could not remove $INSTDIR\${UNINSTALLER}; the entry in the installed programs stays. Exit code ${EXIT_NOT_WRITTEN}."

@@ -12,7 +12,7 @@
 ; folder counts as in use by itself, since it may load the plug-in at any
 ; moment.
 ;
-; Needs the file list (VelmaroFiles, SimulatorFiles) and UNINSTALLER.
+; Needs the file list (VelmaroFiles, SimulatorFiles), UNINSTALLER and RETIRED.
 
 !define IN_USE_MAX_TEXT 600
 !define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
@@ -34,9 +34,14 @@ Var HeldPath
 Var HeldName
 Var InUseCut    ; 1 once $InUse was cut short
 
+; The file and its earlier copy that a run left for the next restart (a
+; program that still runs from it holds it).
 !macro CheckHeldFile FOLDER PATH SOURCE MODE
     StrCpy $HeldPath "$INSTDIR\${PATH}"
     StrCpy $HeldName "${PATH}"
+    !insertmacro CallShared CheckHeld
+    StrCpy $HeldPath "$INSTDIR\${PATH}${RETIRED}"
+    StrCpy $HeldName "${PATH}${RETIRED}"
     !insertmacro CallShared CheckHeld
 !macroend
 
@@ -121,12 +126,13 @@ Var InUseCut    ; 1 once $InUse was cut short
         Pop $1
     FunctionEnd
 
-    ; Adds a line to $InUse for $HeldPath if it exists and is held.
+    ; Adds a line to $InUse for $HeldPath if it is a file and held.
     Function ${UN}CheckHeld
         Push $0
         Push $1
         Push $5
         ${If} ${FileExists} $HeldPath
+        ${AndIfNot} ${FileExists} "$HeldPath\*.*"
             StrCpy $0 $HeldPath
             System::Call 'kernel32::CreateFileW(w r0, i ${HELD_ACCESS}, i ${HELD_SHARING}, p 0, i 3, i 0, p 0) p .r0 ?e'
             Pop $1

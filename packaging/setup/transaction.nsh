@@ -48,7 +48,8 @@ Var FailText
     StrCpy $RemovedAtRestart ""
 !macroend
 
-; The leftovers of a run that was cut off (a power cut) are no longer anyone's.
+; The leftovers of a run that was cut off (a power cut), or the earlier
+; copies that one left for a restart, are no longer anyone's.
 !macro ClearLeftovers TARGET
     Delete "${TARGET}${STAGED}"
     Delete "${TARGET}${RETIRED}"
@@ -114,10 +115,12 @@ Var FailText
     ${EndIf}
 !macroend
 
-; Moves a file to remove aside, until the run succeeds; nothing if it is not there.
+; Moves a file to remove aside, until the run succeeds; nothing if it is not
+; there. The leftovers go too: a copy left for a restart that has not come
+; yet is deleted now that nothing holds it.
 !macro Retire TARGET
+    !insertmacro ClearLeftovers "${TARGET}"
     ${If} ${FileExists} "${TARGET}"
-        Delete "${TARGET}${RETIRED}"
         ClearErrors
         Rename "${TARGET}" "${TARGET}${RETIRED}"
         ${If} ${Errors}

@@ -723,6 +723,54 @@ TEST_P(ProgramRunningTest, SilentRunsChangeNothingWhileItRunsAndUpgradeOnceItHas
 INSTANTIATE_TEST_SUITE_P(Setup, ProgramRunningTest, ::testing::ValuesIn(RunningCases),
                          [](const ::testing::TestParamInfo<RunningCase> &info) { return info.param.name; });
 
+// A file of ours held open without sharing by another program (this test):
+// one the run replaces, and an earlier copy that a run left for the next
+// restart because a program was still running from it.
+struct HeldCase {
+    const char *name;
+    const wchar_t *path;  // below the host's folder, made if not installed
+    const char *named;    // how the log names it
+};
+const HeldCase HeldCases[] = {
+    {"InstalledFile", L"Plugins\\VelmaroFM-settings-example.txt", "Plugins\\VelmaroFM-settings-example.txt (in use)"},
+    {"CopyLeftForTheRestart", L"fmctl.exe.velmaro-old", "fmctl.exe.velmaro-old (in use)"},
+};
+
+void PrintTo(const HeldCase &row, std::ostream *out) { *out << row.name; }
+
+class HeldFileTest : public SetupTest, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldFileTest, SilentRunsChangeNothingWhileItIsHeldAndUninstallOnceItIsNot)
+{
+    const HeldCase &row = GetParam();
+    ASSERT_EQ(Install(), Done);
+    const std::wstring path = host_.Below(row.path);
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        ASSERT_TRUE(host_.CopyIn(Host() + L"\\fmctl.exe", row.path));
+    }
+    ASSERT_NO_FATAL_FAILURE(MakeEarlier());
+    const Tree earlier = TreeOf(Host());
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    EXPECT_EQ(Install(), InUse);
+    EXPECT_NE(LogOf(SetupLog).find(row.named), std::string::npos) << LogOf(SetupLog);
+    EXPECT_EQ(Uninstall(), InUse);
+    EXPECT_NE(LogOf(UninstallLog).find(row.named), std::string::npos) << LogOf(UninstallLog);
+    CloseHandle(held);  // read back, then, as the test's own hold would keep it from being read
+    ExpectUnchanged(earlier, TreeOf(Host()));
+    EXPECT_EQ(Narrow(RegistryText(L"DisplayVersion")), "1.0.0.0");
+
+    ASSERT_EQ(Uninstall(), Done) << LogOf(UninstallLog);
+    const Tree now = TreeOf(Host());
+    ExpectForeignFilesKept(now);
+    EXPECT_EQ(Listed(Added(now)), Listed({})) << "something of ours stayed";
+    EXPECT_FALSE(RegistryEntryExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Setup, HeldFileTest, ::testing::ValuesIn(HeldCases),
+                         [](const ::testing::TestParamInfo<HeldCase> &info) { return info.param.name; });
+
 // A name the run needs, taken by a folder: a failure that no look before the
 // run foresees, at each step of the transaction that can fail.
 struct BlockedCase {
