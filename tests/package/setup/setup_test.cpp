@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -668,108 +669,91 @@ TEST_F(SetupTest, AFirstInstallationThatFailsLeavesNothingBehind)
     EXPECT_FALSE(RegistryEntryExists());
 }
 
-// A program of the installation running from the host's folder: the
-// console, or Zelvane (a copy of the console stands in for it, and holds the
-// console's VelmaroFM.dll as Zelvane holds Plugins\VelmaroFM.dll).
-struct RunningCase {
+// What holds a file of ours while silent runs are made: a program of the
+// installation started from the folder (the console, or a copy of it running
+// as Zelvane.exe, which holds the console's VelmaroFM.dll as Zelvane holds
+// Plugins\VelmaroFM.dll), or this test holding a file open without sharing
+// (one the run replaces, or an earlier copy that a run left for the next
+// restart because a program still ran from it). Once it is let go, the run
+// that follows succeeds.
+enum class Then { Upgrade, Uninstall };
+struct HoldCase {
     const char *name;
-    const wchar_t *program;
-    const char *named;  // how the log names it
+    const wchar_t *program;  // started from the folder, or null
+    const wchar_t *file;     // held open, or null; a copy of fmctl.exe if not installed
+    const char *named;       // how the log names what holds
+    Then then;
 };
-const RunningCase RunningCases[] = {
-    {"Console", L"fmconsole.exe", "fmconsole.exe (running)"},
-    {"Zelvane", L"Zelvane.exe", "Zelvane.exe (running)"},
+const HoldCase HoldCases[] = {
+    {"Console", L"fmconsole.exe", nullptr, "fmconsole.exe (running)", Then::Upgrade},
+    {"Zelvane", L"Zelvane.exe", nullptr, "Zelvane.exe (running)", Then::Upgrade},
+    {"InstalledFile", nullptr, L"Plugins\\VelmaroFM-settings-example.txt",
+     "Plugins\\VelmaroFM-settings-example.txt (in use)", Then::Upgrade},
+    {"CopyLeftForTheRestart", nullptr, L"fmctl.exe.velmaro-old", "fmctl.exe.velmaro-old (in use)", Then::Uninstall},
 };
 
-void PrintTo(const RunningCase &row, std::ostream *out) { *out << row.name; }
+void PrintTo(const HoldCase &row, std::ostream *out) { *out << row.name; }
 
-class ProgramRunningTest : public SetupTest, public ::testing::WithParamInterface<RunningCase> {};
+class InUseTest : public SetupTest, public ::testing::WithParamInterface<HoldCase> {};
 
-TEST_P(ProgramRunningTest, SilentRunsChangeNothingWhileItRunsAndUpgradeOnceItHasEnded)
+TEST_P(InUseTest, SilentRunsChangeNothingWhileAFileIsHeldAndSucceedOnceItIsNot)
 {
-    const RunningCase &row = GetParam();
+    const HoldCase &row = GetParam();
     ASSERT_EQ(Install(), Done);
-    if (std::wstring(row.program) == L"Zelvane.exe") {
+    if (row.program != nullptr && std::wstring(row.program) == L"Zelvane.exe") {
         ASSERT_TRUE(host_.CopyIn(Host() + L"\\fmconsole.exe", L"Zelvane.exe"));
         before_[L"Zelvane.exe"] = ReadFile(Host() + L"\\Zelvane.exe");
     }
+    if (row.file != nullptr && GetFileAttributesW(host_.Below(row.file).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        ASSERT_TRUE(host_.CopyIn(Host() + L"\\fmctl.exe", row.file));
+    }
     ASSERT_NO_FATAL_FAILURE(MakeEarlier());
-    RunningProgram program(Host(), row.program);
-    ASSERT_TRUE(program.Shown()) << "its window never showed";
-    const Tree earlier = TreeOf(Host());
+    const Tree earlier = TreeOf(Host());  // before the hold, which would keep a file from being read
+    std::unique_ptr<RunningProgram> program;
+    if (row.program != nullptr) {
+        program = std::make_unique<RunningProgram>(Host(), row.program);
+        ASSERT_TRUE(program->Shown()) << "its window never showed";
+    }
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (row.file != nullptr) {
+        held = CreateFileW(host_.Below(row.file).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
 
     EXPECT_EQ(Install(), InUse);
     const std::string setupLog = LogOf(SetupLog);
     EXPECT_NE(setupLog.find(row.named), std::string::npos) << setupLog;
     EXPECT_NE(setupLog.find("Nothing was changed"), std::string::npos) << setupLog;
-    ExpectUnchanged(earlier, TreeOf(Host()));
-    EXPECT_EQ(Narrow(RegistryText(L"DisplayVersion")), "1.0.0.0");
-
     EXPECT_EQ(Uninstall(), InUse);
     const std::string uninstallLog = LogOf(UninstallLog);
     EXPECT_NE(uninstallLog.find(row.named), std::string::npos) << uninstallLog;
-    ExpectUnchanged(earlier, TreeOf(Host()));
-    EXPECT_TRUE(RegistryEntryExists()) << "the entry went, the files stayed";
 
-    ASSERT_TRUE(program.Close()) << "it did not close";
-    ASSERT_EQ(Install(), Done) << LogOf(SetupLog);
-    const Tree now = TreeOf(Host());
-    ExpectForeignFilesKept(now);
-    EXPECT_EQ(Listed(Added(now)), Listed(OurFiles()));
-    ExpectOurFilesPackaged(now);
-    EXPECT_EQ(Narrow(RegistryText(L"DisplayVersion")), "1.1.0.1");
-}
-
-INSTANTIATE_TEST_SUITE_P(Setup, ProgramRunningTest, ::testing::ValuesIn(RunningCases),
-                         [](const ::testing::TestParamInfo<RunningCase> &info) { return info.param.name; });
-
-// A file of ours held open without sharing by another program (this test):
-// one the run replaces, and an earlier copy that a run left for the next
-// restart because a program was still running from it.
-struct HeldCase {
-    const char *name;
-    const wchar_t *path;  // below the host's folder, made if not installed
-    const char *named;    // how the log names it
-};
-const HeldCase HeldCases[] = {
-    {"InstalledFile", L"Plugins\\VelmaroFM-settings-example.txt", "Plugins\\VelmaroFM-settings-example.txt (in use)"},
-    {"CopyLeftForTheRestart", L"fmctl.exe.velmaro-old", "fmctl.exe.velmaro-old (in use)"},
-};
-
-void PrintTo(const HeldCase &row, std::ostream *out) { *out << row.name; }
-
-class HeldFileTest : public SetupTest, public ::testing::WithParamInterface<HeldCase> {};
-
-TEST_P(HeldFileTest, SilentRunsChangeNothingWhileItIsHeldAndUninstallOnceItIsNot)
-{
-    const HeldCase &row = GetParam();
-    ASSERT_EQ(Install(), Done);
-    const std::wstring path = host_.Below(row.path);
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        ASSERT_TRUE(host_.CopyIn(Host() + L"\\fmctl.exe", row.path));
+    if (program != nullptr) {
+        ASSERT_TRUE(program->Close()) << "it did not close";
     }
-    ASSERT_NO_FATAL_FAILURE(MakeEarlier());
-    const Tree earlier = TreeOf(Host());
-    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-
-    EXPECT_EQ(Install(), InUse);
-    EXPECT_NE(LogOf(SetupLog).find(row.named), std::string::npos) << LogOf(SetupLog);
-    EXPECT_EQ(Uninstall(), InUse);
-    EXPECT_NE(LogOf(UninstallLog).find(row.named), std::string::npos) << LogOf(UninstallLog);
-    CloseHandle(held);  // read back, then, as the test's own hold would keep it from being read
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
     ExpectUnchanged(earlier, TreeOf(Host()));
-    EXPECT_EQ(Narrow(RegistryText(L"DisplayVersion")), "1.0.0.0");
+    EXPECT_EQ(Narrow(RegistryText(L"DisplayVersion")), "1.0.0.0") << "the entry changed, or went";
 
-    ASSERT_EQ(Uninstall(), Done) << LogOf(UninstallLog);
-    const Tree now = TreeOf(Host());
-    ExpectForeignFilesKept(now);
-    EXPECT_EQ(Listed(Added(now)), Listed({})) << "something of ours stayed";
-    EXPECT_FALSE(RegistryEntryExists());
+    if (row.then == Then::Upgrade) {
+        ASSERT_EQ(Install(), Done) << LogOf(SetupLog);
+        const Tree now = TreeOf(Host());
+        ExpectForeignFilesKept(now);
+        EXPECT_EQ(Listed(Added(now)), Listed(OurFiles()));
+        ExpectOurFilesPackaged(now);
+        EXPECT_EQ(Narrow(RegistryText(L"DisplayVersion")), "1.1.0.1");
+    } else {
+        ASSERT_EQ(Uninstall(), Done) << LogOf(UninstallLog);
+        const Tree now = TreeOf(Host());
+        ExpectForeignFilesKept(now);
+        EXPECT_EQ(Listed(Added(now)), Listed({})) << "something of ours stayed";
+        EXPECT_FALSE(RegistryEntryExists());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Setup, HeldFileTest, ::testing::ValuesIn(HeldCases),
-                         [](const ::testing::TestParamInfo<HeldCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Setup, InUseTest, ::testing::ValuesIn(HoldCases),
+                         [](const ::testing::TestParamInfo<HoldCase> &info) { return info.param.name; });
 
 // A name the run needs, taken by a folder: a failure that no look before the
 // run foresees, at each step of the transaction that can fail.
@@ -924,6 +908,22 @@ bool ClickWhenShown(HWND wizard, const std::wstring &caption)
     return true;
 }
 
+// The licence accepted, the components left as they are, and Install
+// clicked on the folder page, each page waited for.
+::testing::AssertionResult ClickThroughToInstall(HWND wizard)
+{
+    if (wizard == nullptr)
+        return ::testing::AssertionFailure() << "the setup's window never showed";
+    const struct {
+        const wchar_t *button;
+        const char *page;
+    } pages[] = {{L"I Agree", "licence"}, {L"Next >", "components"}, {L"Install", "folder"}};
+    for (const auto &page : pages)
+        if (!ClickWhenShown(wizard, page.button))
+            return ::testing::AssertionFailure() << "no " << page.page << " page";
+    return ::testing::AssertionSuccess();
+}
+
 // Every child's text of a message box, where its message stands.
 std::wstring TextsOf(HWND box)
 {
@@ -939,10 +939,7 @@ TEST_F(SetupTest, WarnsWithoutRefusingWhenTheFolderHoldsNoZelvane)
     before_.erase(L"Zelvane.exe");
     InteractiveSetup setup(L" /D=" + Host());
     HWND wizard = setup.Wizard();
-    ASSERT_TRUE(wizard != nullptr) << "the setup's window never showed";
-    ASSERT_TRUE(ClickWhenShown(wizard, L"I Agree")) << "licence page";
-    ASSERT_TRUE(ClickWhenShown(wizard, L"Next >")) << "components page";
-    ASSERT_TRUE(ClickWhenShown(wizard, L"Install")) << "folder page";
+    ASSERT_TRUE(ClickThroughToInstall(wizard));
 
     HWND question = WaitForBox(setup.ProcessId(), wizard, {IDYES, IDNO});
     ASSERT_TRUE(question != nullptr) << "no warning about the missing Zelvane.exe";
@@ -974,10 +971,7 @@ TEST_F(SetupTest, WizardNamesTheRunningConsoleAndGoesOnWithRetryOnceItHasEnded)
 
     InteractiveSetup setup(L"");
     HWND wizard = setup.Wizard();
-    ASSERT_TRUE(wizard != nullptr) << "the setup's window never showed";
-    ASSERT_TRUE(ClickWhenShown(wizard, L"I Agree")) << "licence page";
-    ASSERT_TRUE(ClickWhenShown(wizard, L"Next >")) << "components page";
-    ASSERT_TRUE(ClickWhenShown(wizard, L"Install")) << "folder page";
+    ASSERT_TRUE(ClickThroughToInstall(wizard));
 
     HWND box = WaitForBox(setup.ProcessId(), wizard, {IDRETRY, IDCANCEL});
     ASSERT_TRUE(box != nullptr) << "nothing said the console runs";
@@ -1013,10 +1007,7 @@ TEST_F(SetupTest, WizardNamesTheFileThatCouldNotBeWrittenAndChangesNothing)
 
     InteractiveSetup setup(L"");
     HWND wizard = setup.Wizard();
-    ASSERT_TRUE(wizard != nullptr) << "the setup's window never showed";
-    ASSERT_TRUE(ClickWhenShown(wizard, L"I Agree")) << "licence page";
-    ASSERT_TRUE(ClickWhenShown(wizard, L"Next >")) << "components page";
-    ASSERT_TRUE(ClickWhenShown(wizard, L"Install")) << "folder page";
+    ASSERT_TRUE(ClickThroughToInstall(wizard));
 
     // Its own box, not NSIS's Abort, Retry and Ignore.
     HWND box = WaitForBox(setup.ProcessId(), wizard, {IDOK});
