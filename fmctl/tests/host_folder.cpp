@@ -5,6 +5,7 @@
 
 #include "file_tree.h"
 #include "program_folder.h"
+#include "setup_step.h"
 
 namespace {
 bool IsPointerCall(const std::string &function)
@@ -38,18 +39,24 @@ HostFolder::HostFolder(Receiver receiver, const std::string &settings)
     if (!settings.empty())
         folder_.WriteSettings(settings);
     Script({});
-    SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", journal_.c_str());
-    SetEnvironmentVariableW(L"RECORDING_RECEIVER_SCRIPT", script_.c_str());
+    CreateJournalFile(journal_);
+    SetupStep(SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", journal_.c_str()) != 0,
+              "name in RECORDING_RECEIVER_JOURNAL the journal", journal_);
+    SetupStep(SetEnvironmentVariableW(L"RECORDING_RECEIVER_SCRIPT", script_.c_str()) != 0,
+              "name in RECORDING_RECEIVER_SCRIPT the script", script_);
 }
 
 bool HostFolder::Put(const std::wstring &built, const std::wstring &relative) const
 {
-    return CopyFileW((ProgramFolder() + L"\\" + built).c_str(), Below(relative).c_str(), FALSE) != 0;
+    return folder_.CopyIn(ProgramFolder() + L"\\" + built, relative);
 }
 
 void HostFolder::Write(const std::wstring &relative, const std::string &text) const { folder_.Write(relative, text); }
 
-void HostFolder::Remove(const std::wstring &relative) const { DeleteFileW(Below(relative).c_str()); }
+void HostFolder::Remove(const std::wstring &relative) const
+{
+    SetupStep(DeleteFileW(Below(relative).c_str()) != 0, "delete", Below(relative));
+}
 
 std::string HostFolder::Read(const std::wstring &relative) const
 {

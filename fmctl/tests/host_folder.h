@@ -33,7 +33,7 @@ public:
     std::wstring Below(const std::wstring &relative) const { return folder_.Below(relative); }
 
     // Copies a file of the build's bin\ (e.g. L"recording_receiver\\gpstmc.dll") to a
-    // path below the folder; false if the copy failed.
+    // path below the folder; false (and the test failed) if the copy failed.
     bool Put(const std::wstring &built, const std::wstring &relative) const;
     void Write(const std::wstring &relative, const std::string &text) const;
     void Remove(const std::wstring &relative) const;

@@ -1,0 +1,23 @@
+#include "setup_step.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+std::string Utf8Text(const std::wstring &text)
+{
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr, nullptr);
+    return utf8;
+}
+
+bool SetupStep(bool done, const char *step, const std::wstring &path)
+{
+    if (!done) {
+        const DWORD error = GetLastError();
+        ADD_FAILURE() << "test setup failed: " << step << " " << Utf8Text(path) << ": error " << error;
+    }
+    return done;
+}
