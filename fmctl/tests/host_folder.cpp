@@ -1,5 +1,7 @@
 #include "host_folder.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -122,15 +124,19 @@ std::wstring QuotedCommandLine(const std::wstring &program, const std::vector<st
     return line;
 }
 
-RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &workingFolder)
+RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &workingFolder, HANDLE standardOutput)
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE outWrite = nullptr, errWrite = nullptr;
     InitializeCriticalSection(&out_.lock);
     InitializeCriticalSection(&err_.lock);
-    if (!CreatePipe(&out_.read, &outWrite, &inherit, 0) || !CreatePipe(&err_.read, &errWrite, &inherit, 0))
+    if ((standardOutput == nullptr && !CreatePipe(&out_.read, &outWrite, &inherit, 0)) ||
+        !CreatePipe(&err_.read, &errWrite, &inherit, 0)) {
+        ADD_FAILURE() << "no pipes for fmctl.exe: error " << GetLastError();
         return;
-    SetHandleInformation(out_.read, HANDLE_FLAG_INHERIT, 0);
+    }
+    if (out_.read != nullptr)
+        SetHandleInformation(out_.read, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(err_.read, HANDLE_FLAG_INHERIT, 0);
     HANDLE input =
         CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
@@ -138,7 +144,7 @@ RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
-    startup.hStdOutput = outWrite;
+    startup.hStdOutput = standardOutput != nullptr ? standardOutput : outWrite;
     startup.hStdError = errWrite;
     PROCESS_INFORMATION started{};
     std::wstring line = commandLine;
@@ -148,11 +154,13 @@ RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &
         process_ = started.hProcess;
         processId_ = started.dwProcessId;
     }
-    CloseHandle(outWrite);
+    if (outWrite != nullptr)
+        CloseHandle(outWrite);
     CloseHandle(errWrite);
     if (input != INVALID_HANDLE_VALUE)
         CloseHandle(input);
-    out_.thread = CreateThread(nullptr, 0, Drain, &out_, 0, nullptr);
+    if (out_.read != nullptr)
+        out_.thread = CreateThread(nullptr, 0, Drain, &out_, 0, nullptr);
     err_.thread = CreateThread(nullptr, 0, Drain, &err_, 0, nullptr);
 }
 

@@ -63,7 +63,9 @@ private:
 // A started fmctl.exe, for the tests that act while it runs.
 class RunningFmctl {
 public:
-    RunningFmctl(const std::wstring &commandLine, const std::wstring &workingFolder);
+    // standardOutput, when given, is the child's standard output (an
+    // inheritable handle) in place of a pipe this object reads.
+    RunningFmctl(const std::wstring &commandLine, const std::wstring &workingFolder, HANDLE standardOutput = nullptr);
     ~RunningFmctl();
     RunningFmctl(const RunningFmctl &) = delete;
     RunningFmctl &operator=(const RunningFmctl &) = delete;
