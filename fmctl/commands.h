@@ -5,4 +5,3 @@
 #include "installation.h"
 
 int RunPluginCommand(const Options &options, const Installation &installation);
-int RunDoctor(const Options &options, const Installation &installation);

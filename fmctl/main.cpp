@@ -5,6 +5,7 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "doctor.h"
 #include "output.h"
 
 namespace __gnu_cxx {

@@ -34,7 +34,9 @@ HostFolder::HostFolder(Receiver receiver, const std::string &settings)
     : journal_(folder_.Below(L"journal.txt")),
       script_(folder_.Below(L"script.txt"))
 {
-    Write(L"Zelvane.exe", "");
+    // A program of this build's bitness stands in for Zelvane.exe, whose
+    // bitness the doctor holds the libraries to.
+    Put(L"fmctl.exe", L"Zelvane.exe");
     Put(L"VelmaroFM.dll", L"Plugins\\VelmaroFM.dll");
     // The simulated receiver lies in bin\, the recording one in bin\recording_receiver\.
     Put(receiver == Receiver::Recording ? L"recording_receiver\\gpstmc.dll" : L"gpstmc.dll", L"gpstmc.dll");
@@ -51,6 +53,14 @@ HostFolder::HostFolder(Receiver receiver, const std::string &settings)
 bool HostFolder::Put(const std::wstring &built, const std::wstring &relative) const
 {
     return folder_.CopyIn(ProgramFolder() + L"\\" + built, relative);
+}
+
+bool HostFolder::InstallBelow(const std::wstring &relative, const std::string &settings) const
+{
+    const std::wstring below = relative + L"\\";
+    return Put(L"fmctl.exe", below + L"Zelvane.exe") && Put(L"VelmaroFM.dll", below + L"Plugins\\VelmaroFM.dll") &&
+           Put(L"recording_receiver\\gpstmc.dll", below + L"gpstmc.dll") &&
+           folder_.Write(below + L"Plugins\\plugins.ini", settings);
 }
 
 void HostFolder::Write(const std::wstring &relative, const std::string &text) const { folder_.Write(relative, text); }

@@ -35,6 +35,10 @@ public:
     // Copies a file of the build's bin\ (e.g. L"recording_receiver\\gpstmc.dll") to a
     // path below the folder; false (and the test failed) if the copy failed.
     bool Put(const std::wstring &built, const std::wstring &relative) const;
+    // A healthy installation in a folder below this one (made on the way),
+    // with the recording receiver and settings of these bytes; false (and
+    // the test failed) if a step failed.
+    bool InstallBelow(const std::wstring &relative, const std::string &settings) const;
     void Write(const std::wstring &relative, const std::string &text) const;
     void Remove(const std::wstring &relative) const;
     std::string Read(const std::wstring &relative) const;

@@ -21,8 +21,8 @@ HANDLE ClosedPipe(const HostFolder &)
 // Wine's drive Z: is the Unix root, and /dev/full a device that is always full.
 HANDLE FullDisk(const HostFolder &)
 {
-    return CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inheritable,
-                       OPEN_EXISTING, 0, nullptr);
+    return CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inheritable, OPEN_EXISTING,
+                       0, nullptr);
 }
 
 HANDLE ReadOnlyHandle(const HostFolder &host)
@@ -33,8 +33,8 @@ HANDLE ReadOnlyHandle(const HostFolder &host)
     if (created == INVALID_HANDLE_VALUE)
         return INVALID_HANDLE_VALUE;
     CloseHandle(created);
-    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inheritable, OPEN_EXISTING,
-                       0, nullptr);
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inheritable, OPEN_EXISTING, 0,
+                       nullptr);
 }
 
 bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
@@ -90,9 +90,9 @@ TEST(FmctlOutput, StandardOutputThatCannotBeWrittenIsAFailure)
             const Finished finished = running.Wait(30000);
             ASSERT_TRUE(finished.ended) << Shown(finished);
             EXPECT_EQ(finished.exitCode, 1u) << Shown(finished);
-            EXPECT_NE(finished.err.find("fmctl: standard output could not be written (error " +
-                                        std::to_string(refused)),
-                      std::string::npos)
+            EXPECT_NE(
+                finished.err.find("fmctl: standard output could not be written (error " + std::to_string(refused)),
+                std::string::npos)
                 << Shown(finished);
             EXPECT_EQ(host.Calls(), command.calls);
         }
