@@ -36,20 +36,7 @@ uint32_t Align(uint32_t value, uint32_t alignment) { return (value + alignment -
 
 std::string BuiltFile(const std::wstring &name)
 {
-    const std::wstring path = ProgramFolder() + L"\\" + name;
-    HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (!SetupStep(file != INVALID_HANDLE_VALUE, "open the built file", path))
-        return std::string();
-    std::string bytes;
-    char chunk[65536];
-    DWORD read = 0;
-    bool ok;
-    while ((ok = ReadFile(file, chunk, sizeof chunk, &read, nullptr) != 0) && read > 0)
-        bytes.append(chunk, read);
-    SetupStep(ok, "read the built file", path);
-    CloseHandle(file);
-    return bytes;
+    return ReadWholeFile(ProgramFolder() + L"\\" + name, "the built file");
 }
 
 std::string RandomBytes(size_t size, uint32_t seed)
@@ -177,7 +164,13 @@ std::vector<std::string> PluginExportNames()
 std::vector<std::string> ReceiverFunctionNames()
 {
     // Written again, on purpose: the doctor is held to this list, not its own.
-    return {"GpsTmc_InitV4",       "GpsTmc_Uninit",        "GpsTmc_ControlTuner",
-            "GpsTmc_SetParam",     "GpsTmc_GetTunerFrequency", "GpsTmc_GetRdsHealth",
-            "GpsTmc_GetRdsStation", "GpsTmc_GetRadiotext", "GpsTmc_GetRdsTime"};
+    return {"GpsTmc_InitV4",
+            "GpsTmc_Uninit",
+            "GpsTmc_ControlTuner",
+            "GpsTmc_SetParam",
+            "GpsTmc_GetTunerFrequency",
+            "GpsTmc_GetRdsHealth",
+            "GpsTmc_GetRdsStation",
+            "GpsTmc_GetRadiotext",
+            "GpsTmc_GetRdsTime"};
 }

@@ -46,10 +46,8 @@ TEST(PeImage, ReadsTheBuildsOwnFiles)
         const std::set<std::string> *exports;  // exactly these, or null
         const std::set<std::string> *among;    // at least these, or null
     } cases[] = {
-        {L"VelmaroFM.dll", true, &plugin, nullptr},
-        {L"recording_receiver\\gpstmc.dll", true, nullptr, &receiver},
-        {L"gpstmc.dll", true, &receiver, nullptr},
-        {L"VelmaroFMD6.dll", true, nullptr, nullptr},
+        {L"VelmaroFM.dll", true, &plugin, nullptr}, {L"recording_receiver\\gpstmc.dll", true, nullptr, &receiver},
+        {L"gpstmc.dll", true, &receiver, nullptr},  {L"VelmaroFMD6.dll", true, nullptr, nullptr},
         {L"fmctl.exe", false, nullptr, nullptr},
     };
     for (const Case &test : cases) {
@@ -110,16 +108,16 @@ TEST(PeImage, NamesWhatIsBrokenAndWhere)
     } cases[] = {
         {"empty", "", ImageFault::Empty, "the file is empty"},
         {"three bytes", "MZ\x90", ImageFault::NotAnImage, "it has 3 bytes, too few for a DOS header"},
-        {"random bytes", RandomBytes(4096, 18), ImageFault::NotAnImage,
-         "it does not begin with a DOS header (\"MZ\")"},
+        {"random bytes", RandomBytes(4096, 18), ImageFault::NotAnImage, "it does not begin with a DOS header (\"MZ\")"},
         {"a DOS header alone", "MZ" + std::string(62, '\0'), ImageFault::NotAnImage,
          "there is no PE header where its DOS header points (byte 0)"},
         {"a PE header at 0xFFFFFFF0", WithPeHeaderAt(dll, 0xFFFFFFF0), ImageFault::NotAnImage,
-         "its DOS header points at a PE header at byte 4294967280, past the file's end (" +
-             std::to_string(dll.size()) + " bytes)"},
+         "its DOS header points at a PE header at byte 4294967280, past the file's end (" + std::to_string(dll.size()) +
+             " bytes)"},
         {"a PE header the file's end cuts", WithPeHeaderAt(dll, static_cast<uint32_t>(dll.size() - 10)),
-         ImageFault::NotAnImage, "its DOS header points at a PE header at byte " + std::to_string(dll.size() - 10) +
-                                     ", which runs past the file's end"},
+         ImageFault::NotAnImage,
+         "its DOS header points at a PE header at byte " + std::to_string(dll.size() - 10) +
+             ", which runs past the file's end"},
         {"not marked executable", With16(dll, fileHeader + 18, 0x2000), ImageFault::NotAnImage,
          "its header does not mark it as executable"},
         {"an optional header of another kind", With16(dll, OptionalHeader, 0x0107), ImageFault::NotAnImage,

@@ -50,20 +50,7 @@ bool CreateJournalFile(const std::wstring &path)
 
 std::vector<RecordedCall> ReadJournalFile(const std::wstring &path)
 {
-    // Shared every way: the receiver, in another process, may be appending.
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (!SetupStep(file != INVALID_HANDLE_VALUE, "open the journal (made empty before the receiver ran?)", path))
-        return {};
-    std::string text;
-    char chunk[4096];
-    DWORD read = 0;
-    bool ok;
-    while ((ok = ReadFile(file, chunk, sizeof chunk, &read, nullptr) != 0) && read > 0)
-        text.append(chunk, read);
-    SetupStep(ok, "read the journal", path);
-    CloseHandle(file);
-    return ParseJournal(text);
+    return ParseJournal(ReadWholeFile(path, "the journal"));
 }
 
 std::vector<std::string> CallTexts(const std::vector<RecordedCall> &calls)

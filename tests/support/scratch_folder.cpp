@@ -87,23 +87,7 @@ bool ScratchFolder::SettingsFileExists() const
     return GetFileAttributesW(SettingsFile().c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string ScratchFolder::ReadSettings() const
-{
-    const std::wstring path = SettingsFile();
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (!SetupStep(file != INVALID_HANDLE_VALUE, "open the settings", path))
-        return std::string();
-    std::string text;
-    char chunk[4096];
-    DWORD read = 0;
-    bool ok;
-    while ((ok = ReadFile(file, chunk, sizeof chunk, &read, nullptr) != 0) && read > 0)
-        text.append(chunk, read);
-    SetupStep(ok, "read the settings", path);
-    CloseHandle(file);
-    return text;
-}
+std::string ScratchFolder::ReadSettings() const { return ReadWholeFile(SettingsFile(), "the settings"); }
 
 void RemoveTree(const std::wstring &folder)
 {

@@ -21,3 +21,20 @@ bool SetupStep(bool done, const char *step, const std::wstring &path)
     }
     return done;
 }
+
+std::string ReadWholeFile(const std::wstring &path, const char *what)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!SetupStep(file != INVALID_HANDLE_VALUE, ("open " + std::string(what)).c_str(), path))
+        return std::string();
+    std::string text;
+    char chunk[65536];
+    DWORD read = 0;
+    bool ok;
+    while ((ok = ReadFile(file, chunk, sizeof chunk, &read, nullptr) != 0) && read > 0)
+        text.append(chunk, read);
+    SetupStep(ok, ("read " + std::string(what)).c_str(), path);
+    CloseHandle(file);
+    return text;
+}
