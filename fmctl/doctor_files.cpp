@@ -104,9 +104,8 @@ bool CheckLibraryFile(Report &report, const Library &library, const ImageFile &f
         return fault(Unreadable(library.path, file.error), UnreadableRemedy(file.error, library.replace));
     const std::wstring problem = ImageProblem(library.path, file, true);
     if (!problem.empty())
-        return fault(problem, file.image.fault == ImageFault::ReadError
-                                  ? UnreadableRemedy(file.error, library.replace)
-                                  : library.replace + L".");
+        return fault(problem, file.image.fault == ImageFault::ReadError ? UnreadableRemedy(file.error, library.replace)
+                                                                        : library.replace + L".");
     facts = file.image;
     if (counterpart.machine != 0 && facts.machine != counterpart.machine)
         return fault(library.path + L" is a " + Bits(facts.machine) + L" DLL and " + counterpart.name + L" a " +
@@ -136,8 +135,12 @@ bool CheckLibraryFile(Report &report, const Library &library, const ImageFile &f
 
 Library PluginLibrary(const char *check, const wchar_t *label, const std::wstring &path, const std::wstring &replace)
 {
-    return {check, label, path, L"the Velmaro FM plug-in",
-            std::vector<const char *>(std::begin(PluginExports), std::end(PluginExports)), replace};
+    return {check,
+            label,
+            path,
+            L"the Velmaro FM plug-in",
+            std::vector<const char *>(std::begin(PluginExports), std::end(PluginExports)),
+            replace};
 }
 
 Counterpart Host(const Findings &findings) { return {findings.hostMachine, L"Zelvane.exe", L"program"}; }
@@ -230,10 +233,10 @@ void CheckReceiverLibrary(Report &report, const Installation &installation, cons
     if (CheckLibraryFile(report, library, file, counterpart, facts)) {
         const FileVersion version = ReadFileVersion(beside);
         if (version.present && version.productName == SimulatorProductName)
-            report.Line(Status::Warning, "receiver_library", L"receiver library",
-                        beside +
-                            L" is the Velmaro FM simulated receiver, not the maker's library: no real receiver is used.",
-                        L"to listen to the radio, put the receiver maker's gpstmc.dll in its place.");
+            report.Line(
+                Status::Warning, "receiver_library", L"receiver library",
+                beside + L" is the Velmaro FM simulated receiver, not the maker's library: no real receiver is used.",
+                L"to listen to the radio, put the receiver maker's gpstmc.dll in its place.");
         else
             report.Line(Status::Ok, "receiver_library", L"receiver library",
                         beside + L", " + VersionText(version) + L".");

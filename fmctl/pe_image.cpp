@@ -8,11 +8,11 @@ const uint64_t DosHeaderSize = 64;
 const uint64_t PeSignatureAndFileHeaderSize = 24;
 const uint64_t SectionHeaderSize = 40;
 const uint64_t ExportDirectorySize = 40;
-const unsigned MaxSections = 96;                // the most Windows' loader takes
-const uint32_t MaxExportEntries = 65536;        // ordinals are 16 bits
-const size_t MaxNameBytes = 4096;               // longer names are none of ours and left unread
-const uint16_t FileExecutableImage = 0x0002;    // IMAGE_FILE_EXECUTABLE_IMAGE
-const uint16_t FileDll = 0x2000;                // IMAGE_FILE_DLL
+const unsigned MaxSections = 96;              // the most Windows' loader takes
+const uint32_t MaxExportEntries = 65536;      // ordinals are 16 bits
+const size_t MaxNameBytes = 4096;             // longer names are none of ours and left unread
+const uint16_t FileExecutableImage = 0x0002;  // IMAGE_FILE_EXECUTABLE_IMAGE
+const uint16_t FileDll = 0x2000;              // IMAGE_FILE_DLL
 const uint16_t MagicPe32 = 0x010B, MagicPe32Plus = 0x020B;
 
 uint16_t U16(const unsigned char *at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
@@ -88,8 +88,8 @@ private:
         if (!Fetch(pe, header, sizeof header))
             return false;
         if (std::memcmp(header, "PE\0\0", 4) != 0)
-            return Fail(ImageFault::NotAnImage, "there is no PE header where its DOS header points (byte " +
-                                                    Number(pe) + ")");
+            return Fail(ImageFault::NotAnImage,
+                        "there is no PE header where its DOS header points (byte " + Number(pe) + ")");
         facts_.machine = U16(header + 4);
         sectionCount_ = U16(header + 6);
         const uint16_t optionalSize = U16(header + 20);
@@ -109,8 +109,8 @@ private:
             return false;
         const uint16_t magic = U16(fields);
         if (magic != MagicPe32 && magic != MagicPe32Plus)
-            return Fail(ImageFault::NotAnImage, "its optional header is neither PE32 nor PE32+ (magic " + Hex(magic) +
-                                                    ")");
+            return Fail(ImageFault::NotAnImage,
+                        "its optional header is neither PE32 nor PE32+ (magic " + Hex(magic) + ")");
         facts_.pe32Plus = magic == MagicPe32Plus;
         const uint64_t directories = facts_.pe32Plus ? 112 : 96;
         if (optionalSize < directories)
@@ -152,10 +152,9 @@ private:
             section.rawSize = U32(header + 16);
             section.rawOffset = U32(header + 20);
             if (section.rawSize != 0 && !Fits(section.rawOffset, section.rawSize))
-                return Fail(ImageFault::CutShort, "section " + (section.name.empty() ? Number(i + 1) : section.name) +
-                                                      " ends at byte " +
-                                                      Number(uint64_t(section.rawOffset) + section.rawSize) + ", " +
-                                                      PastTheEnd());
+                return Fail(ImageFault::CutShort,
+                            "section " + (section.name.empty() ? Number(i + 1) : section.name) + " ends at byte " +
+                                Number(uint64_t(section.rawOffset) + section.rawSize) + ", " + PastTheEnd());
             sections_.push_back(section);
         }
         return true;
@@ -251,8 +250,8 @@ private:
                                                             Number(index) + " of " + Number(functionCount));
             const uint32_t address = U32(functions.data() + index * 4u);
             if (address >= imageSize_)
-                return Fail(ImageFault::BadExportTable, "export name " + Number(i + 1) + " leads to " + Hex(address) +
-                                                            ", outside the image");
+                return Fail(ImageFault::BadExportTable,
+                            "export name " + Number(i + 1) + " leads to " + Hex(address) + ", outside the image");
             if (address != 0)
                 exported.push_back(name);
             previous.swap(name);

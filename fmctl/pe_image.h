@@ -31,11 +31,11 @@ private:
 
 enum class ImageFault {
     None,
-    Empty,            // no bytes at all
-    NotAnImage,       // no DOS header, no PE header where it points, or headers that contradict themselves
-    CutShort,         // the headers or a section end past the file's end
-    BadExportTable,   // the export directory or one of its tables leads outside the image
-    ReadError,        // the bytes could not be read
+    Empty,           // no bytes at all
+    NotAnImage,      // no DOS header, no PE header where it points, or headers that contradict themselves
+    CutShort,        // the headers or a section end past the file's end
+    BadExportTable,  // the export directory or one of its tables leads outside the image
+    ReadError,       // the bytes could not be read
 };
 
 // IMAGE_FILE_MACHINE_*: the two this system builds for.
@@ -43,7 +43,8 @@ enum : uint16_t { MachineI386 = 0x014C, MachineAmd64 = 0x8664 };
 
 struct ImageFacts {
     ImageFault fault = ImageFault::None;
-    std::string detail;  // what is wrong, in words: "section .rsrc ends at byte 22016, past the file's end (1024 bytes)"
+    std::string
+        detail;  // what is wrong, in words: "section .rsrc ends at byte 22016, past the file's end (1024 bytes)"
     uint64_t fileSize = 0;
     uint16_t machine = 0;
     bool pe32Plus = false;
