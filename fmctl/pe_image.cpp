@@ -8,7 +8,6 @@ const uint64_t DosHeaderSize = 64;
 const uint64_t PeSignatureAndFileHeaderSize = 24;
 const uint64_t SectionHeaderSize = 40;
 const uint64_t ExportDirectorySize = 40;
-const unsigned MaxSections = 96;              // the most Windows' loader takes
 const uint32_t MaxExportEntries = 65536;      // ordinals are 16 bits
 const size_t MaxNameBytes = 4096;             // longer names are none of ours and left unread
 const uint16_t FileExecutableImage = 0x0002;  // IMAGE_FILE_EXECUTABLE_IMAGE
@@ -136,9 +135,6 @@ private:
 
     bool Sections()
     {
-        if (sectionCount_ > MaxSections)
-            return Fail(ImageFault::NotAnImage,
-                        "it claims " + Number(sectionCount_) + " sections, more than Windows takes (96)");
         if (!Fits(sectionTable_, sectionCount_ * SectionHeaderSize))
             return Fail(ImageFault::CutShort, "its section table runs " + PastTheEnd());
         for (unsigned i = 0; i < sectionCount_; ++i) {

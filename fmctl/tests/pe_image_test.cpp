@@ -98,7 +98,6 @@ TEST(PeImage, NamesWhatIsBrokenAndWhere)
     outOfOrder = With32(outOfOrder, exports + 56, ExportRva + 70 + 13);
     std::string unterminated = dll;
     unterminated.replace(unterminated.size() - 1, 1, "x");
-    std::string tooManySections = With16(dll, fileHeader + 2, 97);
 
     struct Case {
         const char *name;
@@ -126,7 +125,8 @@ TEST(PeImage, NamesWhatIsBrokenAndWhere)
          std::string("its optional header has 64 bytes, too few for ") + (plus ? "PE32+" : "PE32")},
         {"the other machine's header", With16(dll, fileHeader, OtherMachine()), ImageFault::NotAnImage,
          std::string("its header is ") + (plus ? "PE32+ for a 32-bit" : "PE32 for a 64-bit") + " machine"},
-        {"97 sections", tooManySections, ImageFault::NotAnImage, "it claims 97 sections, more than Windows takes"},
+        {"65535 sections", With16(dll, fileHeader + 2, 0xFFFF), ImageFault::CutShort,
+         "its section table runs past the file's end"},
         {"a section table past the end", With16(dll, fileHeader + 2, 96), ImageFault::CutShort,
          "its section table runs past the file's end"},
         {"headers past the end", With32(dll, OptionalHeader + 60, 0x10000), ImageFault::CutShort,
