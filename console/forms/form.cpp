@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "controls.h"
+#include "screen.h"
 
 TForm::TForm(const char *className, const std::string &caption, Bounds bounds, FontFace font)
 {
@@ -12,11 +13,12 @@ TForm::TForm(const char *className, const std::string &caption, Bounds bounds, F
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = className;
     RegisterWindowClass(windowClass);
-    font_ = CreateFontA(-font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.name);
+    font_ =
+        CreateFontA(-ScaleToScreen(font.height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.name);
     try {
-        window_ =
-            CreateWindowOrRaise(0, className, caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, bounds, nullptr, this);
+        window_ = CreateWindowOrRaise(0, className, caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                      KeptOnScreen(ScaleToScreen(bounds)), nullptr, this);
     } catch (...) {
         // No destructor runs for a form that was never made.
         DeleteObject(font_);

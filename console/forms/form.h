@@ -11,7 +11,7 @@
 
 struct FontFace {
     const char *name;
-    int height;  // character height in pixels
+    int height;  // character height in pixels at 96 DPI
 };
 
 class TForm : public TObject {
@@ -39,7 +39,9 @@ public:
 
 protected:
     // The window class is named after the form's class, e.g. "TForm1";
-    // bounds are the outer window, the background is the button face.
+    // bounds are the outer window and the font's height is in pixels, both
+    // as designed at 96 DPI and scaled to the display (screen.h); the
+    // background is the button face.
     // Raises Exception when the window cannot be made.
     TForm(const char *className, const std::string &caption, Bounds bounds, FontFace font);
 
