@@ -29,9 +29,11 @@ public:
     void Close();
 
     // The keys the form takes before its controls see them, as its framework
-    // does: Tab and Shift+Tab move the focus through the controls in tab
-    // order (the memo too), Enter presses a focused button, and Esc does
-    // nothing, there being no cancel button. True when the message was taken.
+    // does, each unless the control says it wants it (WM_GETDLGCODE): Tab
+    // and Shift+Tab move the focus through the controls in tab order (the
+    // memo passes them back), Enter presses a focused button and does
+    // nothing elsewhere, and Esc never reaches a control, there being no
+    // cancel button. True when the message was taken.
     bool DialogKey(const MSG &message);
 
     NotifyEvent OnCreate;
@@ -48,6 +50,8 @@ protected:
 private:
     friend class TApplication;
     void DoCreate();
+    // Moves the focus by Tab from a control, with its keyboard cues.
+    void FocusNextControl(HWND from, bool backwards);
 
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
