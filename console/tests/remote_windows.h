@@ -13,8 +13,9 @@
 // True once the window's thread has handled everything sent before.
 bool WaitUntilIdle(HWND window, DWORD timeoutMs = 10000);
 
-// The child whose top-left corner lies at this point of the parent's client area.
-HWND ChildAt(HWND parent, POINT clientPoint);
+// The child whose top-left corner lies at this point of the parent's client
+// area, or within `tolerance` pixels of it in each direction.
+HWND ChildAt(HWND parent, POINT clientPoint, int tolerance = 0);
 HWND ButtonByCaption(HWND parent, const std::wstring &caption);
 RECT ClientRectOf(HWND child);  // in the parent's client coordinates
 
@@ -32,6 +33,9 @@ bool PressKey(HWND control, UINT virtualKey);
 // the bound), then presses and releases the key, Shift held if asked.
 bool BringToFront(HWND window, DWORD timeoutMs = 5000);
 bool SendKey(UINT virtualKey, bool shift = false);
+// Holds a key down: `downs` key-downs, as the keyboard repeats a held key,
+// then the release.
+bool SendHeldKey(UINT virtualKey, int downs);
 // Types the text as characters.
 bool SendText(const std::wstring &text);
 // A single left click in the middle of the window.
