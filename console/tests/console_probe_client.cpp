@@ -72,8 +72,8 @@ bool ConsoleProbe::Measure(console_probe::Layout &layout) const
 {
     DWORD_PTR answer = 0;
     if (shared_ == nullptr ||
-        !SendMessageTimeoutW(console_, RegisterWindowMessageW(console_probe::MeasureMessage), 0, 0, SMTO_NORMAL,
-                             10000, &answer) ||
+        !SendMessageTimeoutW(console_, RegisterWindowMessageW(console_probe::MeasureMessage), 0, 0, SMTO_NORMAL, 10000,
+                             &answer) ||
         answer != static_cast<DWORD_PTR>(console_probe::MeasuredAnswer))
         return false;
     layout = shared_->layout;
@@ -86,9 +86,15 @@ std::string DescribeMessage(UINT message, WPARAM wParam)
         UINT message;
         const char *name;
     } messages[] = {
-        {WM_KEYDOWN, "WM_KEYDOWN"}, {WM_KEYUP, "WM_KEYUP"},         {WM_CHAR, "WM_CHAR"},
-        {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"}, {WM_SYSKEYUP, "WM_SYSKEYUP"}, {EM_SETSEL, "EM_SETSEL"},
-        {WM_CHANGEUISTATE, "WM_CHANGEUISTATE"}, {WM_NEXTDLGCTL, "WM_NEXTDLGCTL"}, {WM_CLOSE, "WM_CLOSE"},
+        {WM_KEYDOWN, "WM_KEYDOWN"},
+        {WM_KEYUP, "WM_KEYUP"},
+        {WM_CHAR, "WM_CHAR"},
+        {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
+        {WM_SYSKEYUP, "WM_SYSKEYUP"},
+        {EM_SETSEL, "EM_SETSEL"},
+        {WM_CHANGEUISTATE, "WM_CHANGEUISTATE"},
+        {WM_NEXTDLGCTL, "WM_NEXTDLGCTL"},
+        {WM_CLOSE, "WM_CLOSE"},
     };
     std::string text = "message " + std::to_string(message);
     for (const auto &known : messages)

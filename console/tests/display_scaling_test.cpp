@@ -17,8 +17,8 @@ protected:
     void ExpectEdge(const char *edge, int design, LONG actual) const
     {
         const double exact = AtDpi(design, displayDpi);
-        EXPECT_LE(std::fabs(actual - exact), 1.0)
-            << edge << " at " << actual << ", designed at " << design << ", " << exact << " at " << displayDpi << " DPI";
+        EXPECT_LE(std::fabs(actual - exact), 1.0) << edge << " at " << actual << ", designed at " << design << ", "
+                                                  << exact << " at " << displayDpi << " DPI";
     }
     void ExpectScaled(const Design &design, const RECT &actual) const
     {
