@@ -65,12 +65,13 @@ protected:
     }
     void Launch(int volume, const std::vector<std::string> &script)
     {
-        // Set for every start, so that no test runs at a DPI another left behind.
-        display.reset();
-        display = std::make_unique<DisplayDpi>(displayDpi);
-        ASSERT_TRUE(display->Set()) << "LogPixels could not be set: error " << display->Error();
+        // Set for every start, and only until the console has read it, so
+        // that nothing else runs at a DPI that a test set.
+        DisplayDpi display(displayDpi);
+        ASSERT_TRUE(display.Set()) << "LogPixels could not be set: error " << display.Error();
         console = std::make_unique<RunningConsole>(Settings(volume), script, plugin);
         ASSERT_TRUE(console->Launched()) << "fmconsole.exe did not start: error " << GetLastError();
+        ASSERT_TRUE(console->WaitForInputIdle()) << "fmconsole.exe did not come to wait for input";
     }
 
     HWND Button(const wchar_t *caption) const { return ButtonByCaption(window, caption); }
@@ -99,7 +100,6 @@ protected:
 
     Plugin plugin = Plugin::Direct;
     int displayDpi = 96;  // the DPI the console starts at
-    std::unique_ptr<DisplayDpi> display;
     std::unique_ptr<RunningConsole> console;
     HWND window = nullptr;
 };
