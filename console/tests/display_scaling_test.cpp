@@ -51,7 +51,8 @@ TEST_P(DisplayScaling, WindowControlsAndFontScaleAndEveryCaptionFits)
     ASSERT_TRUE(work.right >= AtDpi(DesignedWindow.left + DesignedWindow.width, displayDpi) &&
                 work.bottom >= AtDpi(DesignedWindow.top + DesignedWindow.height, displayDpi))
         << "the screen's work area, " << work.right << "x" << work.bottom << ", is too small for the console at "
-        << displayDpi << " DPI: run the suite on a screen of 2560x1600 (tools/run-tests does)";
+        << displayDpi
+        << " DPI: run the suite on a screen of 2560x1600 (tools/ctest-in-wine makes one when there is no DISPLAY)";
 
     {
         SCOPED_TRACE("the window");
