@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,10 +75,7 @@ protected:
 
     HWND Button(const wchar_t *caption) const { return ButtonByCaption(window, caption); }
     // The control designed at this point, wherever the display's DPI put it.
-    HWND Control(POINT at) const
-    {
-        return ChildAt(window, {std::lround(AtDpi(at.x, displayDpi)), std::lround(AtDpi(at.y, displayDpi))}, 1);
-    }
+    HWND Control(POINT at) const { return ChildDesignedAt(window, at, displayDpi); }
     std::wstring TextOf(POINT at) const { return RemoteText(Control(at)); }
     int SliderPosition() const { return static_cast<int>(SendMessageW(Control(VolumeSlider), TBM_GETPOS, 0, 0)); }
 

@@ -2,7 +2,10 @@
 
 #include <commctrl.h>
 
+#include <cmath>
 #include <cstdlib>
+
+#include "display_dpi.h"
 
 #include "wait_for.h"
 
@@ -32,6 +35,13 @@ HWND ChildAt(HWND parent, POINT clientPoint, int tolerance)
             return child;
     }
     return nullptr;
+}
+
+HWND ChildDesignedAt(HWND parent, POINT designedAt, int pixelsPerInch)
+{
+    const POINT scaled{std::lround(AtDpi(designedAt.x, pixelsPerInch)),
+                       std::lround(AtDpi(designedAt.y, pixelsPerInch))};
+    return ChildAt(parent, scaled, 1);
 }
 
 HWND ButtonByCaption(HWND parent, const std::wstring &caption)

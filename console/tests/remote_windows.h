@@ -16,6 +16,9 @@ bool WaitUntilIdle(HWND window, DWORD timeoutMs = 10000);
 // The child whose top-left corner lies at this point of the parent's client
 // area, or within `tolerance` pixels of it in each direction.
 HWND ChildAt(HWND parent, POINT clientPoint, int tolerance = 0);
+// The child designed at this point at 96 DPI, on a display of this DPI:
+// where it is scaled to, within a pixel of rounding.
+HWND ChildDesignedAt(HWND parent, POINT designedAt, int pixelsPerInch);
 HWND ButtonByCaption(HWND parent, const std::wstring &caption);
 RECT ClientRectOf(HWND child);  // in the parent's client coordinates
 
