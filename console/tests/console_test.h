@@ -48,6 +48,12 @@ const struct DesignedControl {
     {L"Button", L"GetModuleComment", {8, 328, 153, 25}},
 };
 
+// Names a case run at each of several DPIs: "At144Dpi".
+inline std::string DpiName(const testing::TestParamInfo<int> &info)
+{
+    return "At" + std::to_string(info.param) + "Dpi";
+}
+
 class ConsoleTest : public testing::Test {
 protected:
     static std::string Settings(int volume)

@@ -111,8 +111,6 @@ TEST_P(DisplayScaling, WindowControlsAndFontScaleAndEveryCaptionFits)
     }
 }
 
-std::string DpiName(const testing::TestParamInfo<int> &info) { return "At" + std::to_string(info.param) + "Dpi"; }
-
 INSTANTIATE_TEST_SUITE_P(Display, DisplayScaling, testing::Values(96, 120, 144, 192), DpiName);
 
 }  // namespace

@@ -235,8 +235,6 @@ TEST_P(Keyboard, EnterInAnEditDoesNothingAndInTheMemoBreaksTheLine)
     EXPECT_EQ(Calls{}, CallsSince(mark));
 }
 
-std::string DpiName(const testing::TestParamInfo<int> &info) { return "At" + std::to_string(info.param) + "Dpi"; }
-
 INSTANTIATE_TEST_SUITE_P(Display, Keyboard, testing::Values(96, 144), DpiName);
 
 }  // namespace
