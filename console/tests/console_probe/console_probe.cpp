@@ -134,6 +134,12 @@ void Start()
     shared = static_cast<Shared *>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(Shared)));
     if (shared == nullptr)
         return;
+    // The windows' procedures will point here: the probe stays loaded, even
+    // after the test unhooks it.
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                            reinterpret_cast<LPCWSTR>(&Procedure), &self))
+        return;
     measureMessage = RegisterWindowMessageW(MeasureMessage);
     EnumThreadWindows(GetCurrentThreadId(), WatchTopLevel, 0);
     InterlockedExchange(&shared->watched, watchedCount);
