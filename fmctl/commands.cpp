@@ -156,7 +156,7 @@ int Configure(const Options &options, const Installation &installation, LoadedPl
     InitCommonControlsEx(&controls);
     {
         ReceiverSession session(plugin);
-        if (installation.ReadSettings().port != -1) {
+        if (installation.ReadSettings().port != ComPortNotConfigured) {
             std::wstring ignored;  // a receiver that does not open is no reason not to configure
             session.Open(installation, ignored);
         }
@@ -165,11 +165,11 @@ int Configure(const Options &options, const Installation &installation, LoadedPl
     const PluginSettings settings = installation.ReadSettings();
     Record record;
     record.Text("settings", installation.SettingsPath());
-    settings.port == -1 ? record.Null("port") : record.Number("port", settings.port);
+    settings.port == ComPortNotConfigured ? record.Null("port") : record.Number("port", settings.port);
     record.Number("volume", settings.volume);
     Emit(options.json, record,
-         L"settings: " + (settings.port == -1 ? std::wstring(L"no port") : PortName(settings.port)) + L", volume " +
-             std::to_wstring(settings.volume) + L" in " + installation.SettingsPath());
+         L"settings: " + (settings.port == ComPortNotConfigured ? std::wstring(L"no port") : PortName(settings.port)) +
+             L", volume " + std::to_wstring(settings.volume) + L" in " + installation.SettingsPath());
     return ExitDone;
 }
 

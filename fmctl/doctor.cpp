@@ -178,6 +178,9 @@ void CheckReceiverLibrary(Report &report, const Installation &installation)
                     L"delete " + inPlugins + L", so that only one receiver library is installed.");
 }
 
+// "COMPort=3", as the file holds it.
+std::wstring KeyText(const wchar_t *key, int value) { return std::wstring(key) + L"=" + std::to_wstring(value); }
+
 // Returns the port when the settings let HWInit open the receiver, else -1.
 int CheckSettings(Report &report, const Installation &installation)
 {
@@ -187,27 +190,30 @@ int CheckSettings(Report &report, const Installation &installation)
         L"Zelvane reads this file only when it starts with " +
         installation.Folder() + L" as its working folder.";
     const PluginSettings settings = installation.ReadSettings();
+    const std::wstring section = L"[" + std::wstring(SettingsSection) + L"]";
     int usablePort = -1;
     if (settings.pathTooLong)
         report.Line(Status::Fault, "settings", L"settings",
                     file + L" is " + std::to_wstring(file.size()) +
-                        L" characters long: the plug-in reads no settings from a path of " + std::to_wstring(MAX_PATH) +
-                        L" characters or more, so no COM port is set.",
-                    L"move Zelvane to a folder whose path is at most " + std::to_wstring(MAX_PATH - 21) +
+                        L" characters long: the plug-in reads no settings from a path of " +
+                        std::to_wstring(SettingsPathLimit) + L" characters or more, so no COM port is set.",
+                    L"move Zelvane to a folder whose path is at most " + std::to_wstring(LongestHostFolder) +
                         L" characters long.");
     else if (!settings.fileExists)
         report.Line(Status::Fault, "settings", L"settings", L"no " + file + L", so no COM port is set.", configure);
     else if (!settings.sectionExists)
         report.Line(Status::Fault, "settings", L"settings",
-                    file + L" has no [VelmaroFM] section, so no COM port is set.", configure);
-    else if (settings.port == -1)
-        report.Line(Status::Fault, "settings", L"settings",
-                    L"COM port not defined in " + file + (settings.portGiven ? L" (COMPort=-1)." : L" (no COMPort)."),
-                    configure);
+                    file + L" has no " + section + L" section, so no COM port is set.", configure);
+    else if (settings.port == ComPortNotConfigured)
+        report.Line(
+            Status::Fault, "settings", L"settings",
+            L"COM port not defined in " + file + L" (" +
+                (settings.portGiven ? KeyText(ComPortKey, ComPortNotConfigured) : L"no " + std::wstring(ComPortKey)) +
+                L").",
+            configure);
     else if (settings.port < 1 || settings.port > 255)
         report.Line(Status::Fault, "settings", L"settings",
-                    L"COMPort=" + std::to_wstring(settings.port) + L" in " + file +
-                        L" is not a serial port number (1..255).",
+                    KeyText(ComPortKey, settings.port) + L" in " + file + L" is not a serial port number (1..255).",
                     L"run \"fmctl configure\" and enter the number n of the port COMn the receiver is on.");
     else {
         report.Line(Status::Ok, "settings", L"settings", PortName(settings.port) + L" in " + file + L".");
@@ -216,7 +222,7 @@ int CheckSettings(Report &report, const Installation &installation)
     if (settings.sectionExists) {
         if (settings.volume < 1 || settings.volume > 15)
             report.Line(Status::Fault, "volume", L"volume",
-                        L"Volume=" + std::to_wstring(settings.volume) + L" in " + file + L" is outside 1..15" +
+                        KeyText(VolumeKey, settings.volume) + L" in " + file + L" is outside 1..15" +
                             (settings.volume == 0 ? L": the receiver stays silent." : L"."),
                         L"run \"fmctl configure\" and enter a volume from 1 to 15.");
         else
@@ -225,9 +231,9 @@ int CheckSettings(Report &report, const Installation &installation)
                             (settings.volumeGiven ? L"." : L" (the plug-in's default)."));
     }
     const std::wstring stray = installation.Path(L"plugins.ini");
-    if (FileExists(stray) && GetPrivateProfileIntW(L"VelmaroFM", L"COMPort", -2, stray.c_str()) != -2u)
+    if (ReadPluginSettings(stray).sectionExists)
         report.Line(Status::Warning, "stray_settings", L"stray settings",
-                    stray + L" has a [VelmaroFM] section that the plug-in never reads.",
+                    stray + L" has a " + section + L" section that the plug-in never reads.",
                     L"set the port and volume in " + file + L" instead (\"fmctl configure\").");
     return usablePort;
 }

@@ -5,13 +5,11 @@
 #include <vector>
 
 namespace {
-const wchar_t Section[] = L"VelmaroFM";
-
 bool KeyPresent(const wchar_t *key, const std::wstring &file)
 {
     wchar_t value[32];
     // A default no value can have tells a missing key from an empty one.
-    GetPrivateProfileStringW(Section, key, L"\x01", value, 32, file.c_str());
+    GetPrivateProfileStringW(SettingsSection, key, L"\x01", value, 32, file.c_str());
     return !(value[0] == L'\x01' && value[1] == L'\0');
 }
 }
@@ -28,13 +26,12 @@ bool FolderExists(const std::wstring &path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-PluginSettings Installation::ReadSettings() const
+PluginSettings ReadPluginSettings(const std::wstring &file)
 {
     PluginSettings settings;
-    const std::wstring file = SettingsPath();
-    // The profile functions take a whole path of at most MAX_PATH - 1 units;
-    // the plug-in treats a longer one as no settings file at all, and so must we.
-    settings.pathTooLong = file.size() >= MAX_PATH;
+    // The plug-in treats a path the profile functions cannot take as no
+    // settings file at all, and so must we.
+    settings.pathTooLong = file.size() >= SettingsPathLimit;
     if (settings.pathTooLong)
         return settings;
     settings.fileExists = FileExists(file);
@@ -42,11 +39,12 @@ PluginSettings Installation::ReadSettings() const
         return settings;
     std::vector<wchar_t> keys(4096);
     settings.sectionExists =
-        GetPrivateProfileSectionW(Section, keys.data(), static_cast<DWORD>(keys.size()), file.c_str()) > 0;
+        GetPrivateProfileSectionW(SettingsSection, keys.data(), static_cast<DWORD>(keys.size()), file.c_str()) > 0;
     // The same reads, with the same defaults, as the plug-in's HWInit.
-    settings.port = static_cast<int>(GetPrivateProfileIntW(Section, L"COMPort", -1, file.c_str()));
-    settings.volume = static_cast<int>(GetPrivateProfileIntW(Section, L"Volume", 14, file.c_str()));
-    settings.portGiven = KeyPresent(L"COMPort", file);
-    settings.volumeGiven = KeyPresent(L"Volume", file);
+    settings.port =
+        static_cast<int>(GetPrivateProfileIntW(SettingsSection, ComPortKey, ComPortNotConfigured, file.c_str()));
+    settings.volume = static_cast<int>(GetPrivateProfileIntW(SettingsSection, VolumeKey, VolumeDefault, file.c_str()));
+    settings.portGiven = KeyPresent(ComPortKey, file);
+    settings.volumeGiven = KeyPresent(VolumeKey, file);
     return settings;
 }

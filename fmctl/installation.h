@@ -4,15 +4,20 @@
 
 #include <string>
 
+#include "settings_file.h"
+
 struct PluginSettings {
     bool pathTooLong = false;  // the plug-in reads no settings from such a path
     bool fileExists = false;
     bool sectionExists = false;
-    int port = -1;  // as HWInit reads it: -1 when the key or file is missing
+    int port = ComPortNotConfigured;  // as HWInit reads it
     bool portGiven = false;
-    int volume = 14;  // as HWInit reads it, before its cut to 16 bits
+    int volume = VolumeDefault;  // as HWInit reads it, before its cut to 16 bits
     bool volumeGiven = false;
 };
+
+// The plug-in's settings in a plugins.ini, read as HWInit reads them.
+PluginSettings ReadPluginSettings(const std::wstring &file);
 
 class Installation {
 public:
@@ -26,8 +31,9 @@ public:
         return folder_ + (!folder_.empty() && folder_.back() == L'\\' ? L"" : L"\\") + relative;
     }
     std::wstring PluginPath() const { return Path(L"Plugins\\VelmaroFM.dll"); }
-    std::wstring SettingsPath() const { return Path(L"Plugins\\plugins.ini"); }
-    PluginSettings ReadSettings() const;
+    std::wstring SettingsFolder() const { return Path(SettingsFolderBelowHost); }
+    std::wstring SettingsPath() const { return Path(SettingsFileBelowHost); }
+    PluginSettings ReadSettings() const { return ReadPluginSettings(SettingsPath()); }
 
 private:
     std::wstring folder_;
