@@ -178,6 +178,11 @@ void CheckReceiverLibrary(Report &report, const Installation &installation)
                     L"delete " + inPlugins + L", so that only one receiver library is installed.");
 }
 
+bool Held(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+const wchar_t CloseTheHolder[] = L"close the program that holds it open (an editor, a backup or sync program, a "
+                                 L"second Zelvane), then try again.";
+
 // "COMPort=3", as the file holds it.
 std::wstring KeyText(const wchar_t *key, int value) { return std::wstring(key) + L"=" + std::to_wstring(value); }
 
@@ -201,6 +206,11 @@ int CheckSettings(Report &report, const Installation &installation)
                         L" characters long.");
     else if (!settings.fileExists)
         report.Line(Status::Fault, "settings", L"settings", L"no " + file + L", so no COM port is set.", configure);
+    else if (settings.readError != 0)
+        report.Line(Status::Fault, "settings", L"settings",
+                    file + L" cannot be read now (" + SystemMessage(settings.readError) +
+                        L"): Zelvane would find no COM port in it.",
+                    Held(settings.readError) ? CloseTheHolder : L"check that your account may read " + file + L".");
     else if (!settings.sectionExists)
         report.Line(Status::Fault, "settings", L"settings",
                     file + L" has no " + section + L" section, so no COM port is set.", configure);
@@ -236,6 +246,81 @@ int CheckSettings(Report &report, const Installation &installation)
                     stray + L" has a " + section + L" section that the plug-in never reads.",
                     L"set the port and volume in " + file + L" instead (\"fmctl configure\").");
     return usablePort;
+}
+
+// Whether the configuration could save the settings now, found without
+// changing anything.
+void CheckSaving(Report &report, const Installation &installation)
+{
+    const std::wstring file = installation.SettingsPath(), folder = installation.SettingsFolder();
+    if (file.size() >= SettingsPathLimit)
+        return;  // the settings check has said that nothing is read or saved there
+    const bool exists = FileExists(file);
+    const DWORD error = installation.SettingsWriteError();
+    if (error == ERROR_SUCCESS) {
+        report.Line(Status::Ok, "settings_save", L"saving settings",
+                    exists ? file + L" can be written now."
+                           : L"no " + file + L" yet; it can be made in " + folder + L".");
+        return;
+    }
+    std::wstring finding, remedy;
+    if (Held(error)) {
+        finding = file + L" is held open by another program (" + SystemMessage(error) + L").";
+        remedy = CloseTheHolder;
+    } else if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) {
+        finding = L"there is no folder " + folder + L".";
+        remedy = L"make the folder " + folder + L" again with VelmaroFM.dll in it (the setup program or the ZIP does).";
+    } else if (error == ERROR_ACCESS_DENIED) {
+        const std::wstring copy = installation.VirtualStoreCopy();
+        finding = (exists ? L"this account may not change " + file
+                          : L"there is no " + file + L" yet, and this account may not make files in " + folder) +
+                  L" (" + SystemMessage(error) + L")." +
+                  (copy.empty() ? L""
+                                : L" Zelvane, when Windows redirects its writes (started without administrator "
+                                  L"rights), saves them in " +
+                                      copy + L" instead, which fmctl and fmconsole never read.");
+        remedy = L"save the settings as administrator (\"fmctl configure\" in a Command Prompt run as administrator), "
+                 L"or let your account change files in " +
+                 folder + L".";
+    } else {
+        finding = file + L" cannot be written (" + SystemMessage(error) + L").";
+        remedy = L"check the file and the disk it is on, then try again.";
+    }
+    report.Line(Status::Warning, "settings_save", L"saving settings", L"the settings cannot be saved now: " + finding,
+                remedy);
+}
+
+// "COM3, volume 12", or why there is nothing to say.
+std::wstring Described(const PluginSettings &settings)
+{
+    if (!settings.fileExists)
+        return L"no such file";
+    if (settings.readError != 0)
+        return L"unreadable now";
+    if (!settings.sectionExists)
+        return L"no [" + std::wstring(SettingsSection) + L"] section";
+    return (settings.port == ComPortNotConfigured ? std::wstring(L"no port") : PortName(settings.port)) + L", volume " +
+           std::to_wstring(settings.volume);
+}
+
+// Windows' copy of the settings for the programs whose writes it redirects:
+// Zelvane may read that one while fmctl and fmconsole read the real one.
+void CheckVirtualStore(Report &report, const Installation &installation)
+{
+    const std::wstring file = installation.SettingsPath(), copy = installation.VirtualStoreCopy();
+    if (copy.empty() || !FileExists(copy))
+        return;
+    report.Line(
+        Status::Warning, "virtual_store", L"VirtualStore copy",
+        copy + L" is Windows' own copy of " + file +
+            L" for the programs whose writes it redirects: Zelvane started without administrator rights "
+            L"reads and saves the copy (" +
+            Described(ReadPluginSettings(copy)) + L"); fmctl, fmconsole and Zelvane run as administrator read " + file +
+            L" (" + Described(installation.ReadSettings()) + L").",
+        L"make them one: close Zelvane; in a Command Prompt run as administrator copy " + copy + L" to " + file +
+            L" (or set the settings there with \"fmctl configure\"), then delete " + copy +
+            L". So that Windows makes no new copy, let your account change files in " + installation.SettingsFolder() +
+            L"; otherwise change the settings only in a Zelvane or fmctl run as administrator.");
 }
 
 void CheckSerialPort(Report &report, int port)
@@ -314,6 +399,8 @@ int RunDoctor(const Options &options, const Installation &installation)
     CheckPlugin(report, installation, pluginVersion);
     CheckReceiverLibrary(report, installation);
     const int port = CheckSettings(report, installation);
+    CheckSaving(report, installation);
+    CheckVirtualStore(report, installation);
     if (port != -1)
         CheckSerialPort(report, port);
     CheckConsolePlugin(report, installation, pluginVersion);

@@ -1,5 +1,6 @@
-// The host's folder as the plug-in sees it: where its files lie and what its
-// settings say. Read only; nothing here writes a file.
+// The host's folder as the plug-in sees it: where its files lie, what its
+// settings say and whether they could be saved. Read only; nothing here
+// writes or makes a file.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@
 struct PluginSettings {
     bool pathTooLong = false;  // the plug-in reads no settings from such a path
     bool fileExists = false;
+    unsigned long readError = 0;  // the file is there but cannot be opened to read: why
     bool sectionExists = false;
     int port = ComPortNotConfigured;  // as HWInit reads it
     bool portGiven = false;
@@ -34,6 +36,15 @@ public:
     std::wstring SettingsFolder() const { return Path(SettingsFolderBelowHost); }
     std::wstring SettingsPath() const { return Path(SettingsFileBelowHost); }
     PluginSettings ReadSettings() const { return ReadPluginSettings(SettingsPath()); }
+    // Whether this account could save the settings now, as the plug-in
+    // writes them: 0 if so, else the system's error code, ERROR_PATH_NOT_FOUND
+    // when there is no Plugins folder.
+    unsigned long SettingsWriteError() const;
+    // Where Windows keeps this account's copy of the settings file for the
+    // programs whose writes it redirects (UAC file virtualization):
+    // %LOCALAPPDATA%\VirtualStore\ and the file's path without its drive.
+    // Empty for a path without a drive letter.
+    std::wstring VirtualStoreCopy() const;
 
 private:
     std::wstring folder_;

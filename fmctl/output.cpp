@@ -103,3 +103,16 @@ void WriteOut(const std::wstring &line) { Write(STD_OUTPUT_HANDLE, line); }
 void WriteErr(const std::wstring &line) { Write(STD_ERROR_HANDLE, line); }
 
 void Emit(bool json, const Record &record, const std::wstring &plain) { WriteOut(json ? record.Json() : plain); }
+
+std::wstring SystemMessage(DWORD code)
+{
+    wchar_t *text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::wstring message = text != nullptr ? text : L"";
+    LocalFree(text);
+    while (!message.empty() &&
+           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' || message.back() == L'.'))
+        message.pop_back();
+    return L"error " + std::to_wstring(code) + (message.empty() ? L"" : L", " + message);
+}

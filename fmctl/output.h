@@ -29,5 +29,8 @@ std::wstring JsonString(const std::wstring &text);
 void WriteOut(const std::wstring &line);
 void WriteErr(const std::wstring &line);
 
+// "error 32, the system's words for it", for a message of ours.
+std::wstring SystemMessage(unsigned long code);
+
 // In JSON mode the record, otherwise the plain line.
 void Emit(bool json, const Record &record, const std::wstring &plain);

@@ -27,10 +27,18 @@ std::vector<std::string> Finished::OutLines() const
     return lines;
 }
 
-HostFolder::HostFolder(Receiver receiver, const std::string &settings)
-    : journal_(folder_.Below(L"journal.txt")),
-      script_(folder_.Below(L"script.txt"))
+HostFolder::HostFolder(Receiver receiver, const std::string &settings) { Fill(receiver, settings); }
+
+HostFolder::HostFolder(const std::wstring &folder, Receiver receiver, const std::string &settings)
+    : folder_(folder, ScratchFolder::MakeCurrentDirectory)
 {
+    Fill(receiver, settings);
+}
+
+void HostFolder::Fill(Receiver receiver, const std::string &settings)
+{
+    journal_ = folder_.Below(L"journal.txt");
+    script_ = folder_.Below(L"script.txt");
     Write(L"Zelvane.exe", "");
     Put(L"VelmaroFM.dll", L"Plugins\\VelmaroFM.dll");
     // The simulated receiver lies in bin\, the recording one in bin\recording_receiver\.

@@ -28,6 +28,8 @@ public:
     // receiver beside the host and Plugins\plugins.ini with these settings.
     explicit HostFolder(Receiver receiver = Receiver::Recording,
                         const std::string &settings = "[VelmaroFM]\r\nCOMPort=3\r\nVolume=12\r\n");
+    // The same at a path of the test's choosing, C:\Program Files (x86)\Zelvane say.
+    HostFolder(const std::wstring &folder, Receiver receiver, const std::string &settings);
 
     const std::wstring &Path() const { return folder_.Path(); }
     std::wstring Below(const std::wstring &relative) const { return folder_.Below(relative); }
@@ -56,6 +58,8 @@ public:
                         DWORD timeoutMs = 30000) const;
 
 private:
+    void Fill(Receiver receiver, const std::string &settings);
+
     ScratchFolder folder_{ScratchFolder::MakeCurrentDirectory};
     std::wstring journal_, script_;
 };

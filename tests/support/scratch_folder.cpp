@@ -12,6 +12,21 @@ ScratchFolder::ScratchFolder(Directory directory)
     GetTempPathW(MAX_PATH, temp);
     path_ =
         std::wstring(temp) + L"velmaro-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+    Make(directory);
+}
+
+ScratchFolder::ScratchFolder(const std::wstring &path, Directory directory) : path_(path)
+{
+    for (size_t slash = path_.find(L'\\', 3); slash != std::wstring::npos; slash = path_.find(L'\\', slash + 1)) {
+        const std::wstring parent = path_.substr(0, slash);
+        if (CreateDirectoryW(parent.c_str(), nullptr))
+            madeOnTheWay_.push_back(parent);
+    }
+    Make(directory);
+}
+
+void ScratchFolder::Make(Directory directory)
+{
     RemoveTree(path_);
     CreateDirectoryW(path_.c_str(), nullptr);
     CreateDirectoryW(Below(L"Plugins").c_str(), nullptr);
@@ -28,6 +43,8 @@ ScratchFolder::~ScratchFolder()
     if (!previous_.empty())
         SetCurrentDirectoryW(previous_.c_str());
     RemoveTree(path_);
+    for (auto made = madeOnTheWay_.rbegin(); made != madeOnTheWay_.rend(); ++made)
+        RemoveDirectoryW(made->c_str());
 }
 
 void ScratchFolder::MakeFoldersTo(const std::wstring &relative) const
