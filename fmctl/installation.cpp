@@ -63,7 +63,7 @@ PluginSettings ReadPluginSettings(const std::wstring &file)
 // neither truncated nor written; with no file yet, the folder is opened
 // asking for the right to add a file, which the system grants or refuses
 // by the folder's access rules alone.
-unsigned long Installation::SettingsWriteError() const
+DWORD Installation::SettingsWriteError() const
 {
     const std::wstring file = SettingsPath();
     HANDLE handle = INVALID_HANDLE_VALUE;

@@ -10,7 +10,7 @@
 struct PluginSettings {
     bool pathTooLong = false;  // the plug-in reads no settings from such a path
     bool fileExists = false;
-    unsigned long readError = 0;  // the file is there but cannot be opened to read: why
+    DWORD readError = 0;  // the file is there but cannot be opened to read: why
     bool sectionExists = false;
     int port = ComPortNotConfigured;  // as HWInit reads it
     bool portGiven = false;
@@ -39,7 +39,7 @@ public:
     // Whether this account could save the settings now, as the plug-in
     // writes them: 0 if so, else the system's error code, ERROR_PATH_NOT_FOUND
     // when there is no Plugins folder.
-    unsigned long SettingsWriteError() const;
+    DWORD SettingsWriteError() const;
     // Where Windows keeps this account's copy of the settings file for the
     // programs whose writes it redirects (UAC file virtualization):
     // %LOCALAPPDATA%\VirtualStore\ and the file's path without its drive.
