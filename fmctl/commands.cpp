@@ -97,7 +97,7 @@ int Rds(const Options &options, ReceiverSession &session, LoadedPlugin &plugin)
             shown = reading;
             first = false;
         }
-    } while (GetTickCount() - start < duration && !session.WaitForStop(RdsPollMs));
+    } while (GetTickCount() - start < duration && !OutputFailed() && !session.WaitForStop(RdsPollMs));
     return ExitDone;
 }
 
@@ -185,14 +185,6 @@ int RadioCommand(const Options &options, ReceiverSession &session, LoadedPlugin 
         return ExitUsage;
     }
 }
-}
-
-void ReportError(bool json, const std::wstring &message)
-{
-    if (json)
-        WriteOut(Record().Text("error", message).Json());
-    else
-        WriteErr(L"fmctl: " + message);
 }
 
 int RunPluginCommand(const Options &options, const Installation &installation)

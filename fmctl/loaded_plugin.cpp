@@ -45,8 +45,8 @@ std::wstring Explain(const Installation &installation, DWORD code)
                L" lacks a function the plug-in calls; it is not the receiver library the plug-in needs.";
     if (code == ERROR_BAD_EXE_FORMAT)
         return L"cannot load " + plugin + L" or " + receiver + L": not a library for this program (" +
-               (sizeof(void *) == 4 ? L"32-bit" : L"64-bit") + L" fmctl); " + SystemMessage(code) + L".";
-    return L"cannot load " + plugin + L": " + SystemMessage(code) + L".";
+               (sizeof(void *) == 4 ? L"32-bit" : L"64-bit") + L" fmctl); " + SystemError(code) + L".";
+    return L"cannot load " + plugin + L": " + SystemError(code) + L".";
 }
 
 template <typename Function>

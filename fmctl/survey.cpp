@@ -117,6 +117,9 @@ int Survey(const Options &options, ReceiverSession &session, LoadedPlugin &plugi
     Progress progress;
     if (!options.json)
         WriteOut(Heading);
+    // Output that cannot be written ends the survey at once: nobody reads it.
+    if (OutputFailed())
+        return ExitDone;
 
     // Where the receiver is: the first channel of its 100 kHz raster at or
     // above --from, so that nothing below it is listed.
@@ -152,7 +155,7 @@ int Survey(const Options &options, ReceiverSession &session, LoadedPlugin &plugi
             ++found;
         }
         stopped = session.WaitForStop(0);
-        if (stopped || search == mostSearches)
+        if (stopped || search == mostSearches || OutputFailed())
             break;
         progress.Show(L"survey: searching up from " + FormatMegahertz(at) + L" MHz; " + Stations(found) + L" so far");
         const int32_t next = plugin.ScanStation(1, 0);

@@ -347,7 +347,7 @@ TEST(FmctlCommands, ConfigureOverAFileAnotherProgramHoldsSaysSoAndExitsOne)
         const std::wstring file = host.Below(L"Plugins\\plugins.ini");
         const std::string before = host.Read(L"Plugins\\plugins.ini");
         HeldFile held(file);
-        ASSERT_TRUE(held.Held()) << held.Problem();
+        ASSERT_TRUE(held.Held());
         std::vector<std::wstring> arguments{L"--host", host.Path()};
         if (json)
             arguments.push_back(L"--json");

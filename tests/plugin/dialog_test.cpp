@@ -268,7 +268,7 @@ TEST_P(Dialog, SettingsThatCannotBeSavedGiveOneWarningAndStayInTheModuleState)
         std::unique_ptr<HeldFile> held;
         if (c.hold) {
             held = std::make_unique<HeldFile>(folder.SettingsFile());
-            ASSERT_TRUE(held->Held()) << held->Problem();
+            ASSERT_TRUE(held->Held());
         } else {
             RemoveTree(folder.Below(L"Plugins"));
             ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.Below(L"Plugins").c_str()));

@@ -1,10 +1,13 @@
-"""Static check of a shipped 32-bit program's application manifest: run as
-check_manifest.py EXE, one CTest test per program.
+"""Static checks of a shipped 32-bit program's application manifest: run as
+check_manifest.py CHECK EXE, one CTest test per program and CHECK.
 
-The program must carry one manifest, resource 1 of type RT_MANIFEST, that
-says how it runs: at its caller's level (asInvoker, so that Windows never
-virtualizes its file writes and it never asks for elevation) and on the
-Windows versions we support."""
+The program must carry one manifest, resource 1 of type RT_MANIFEST, which
+Windows reads when it starts the program. CHECK is one of:
+  manifest  how it runs: at its caller's level (asInvoker, so that Windows
+            never virtualizes its file writes and it never asks for
+            elevation) and on the Windows versions we support;
+  dpi       system-DPI awareness, declared to each Windows version in the
+            element it reads (the console, which scales its window)."""
 
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -19,17 +22,23 @@ SUPPORTED_OS = {
     "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
 }
+WINDOWS_SETTINGS = {"dpiAware": "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware",
+                    "dpiAwareness": "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness"}
 CREATEPROCESS_MANIFEST_RESOURCE_ID = 1
 
 
-def check_manifest(image):
+def read_manifest(image):
+    """The manifest's root element, or None and the problem."""
     manifests = [(name, data) for kind, name, _, data in image.resources() if kind == RT_MANIFEST]
     if [name for name, _ in manifests] != [CREATEPROCESS_MANIFEST_RESOURCE_ID]:
-        return [f"manifests {[name for name, _ in manifests]}, not one as resource 1"]
+        return None, f"manifests {[name for name, _ in manifests]}, not one as resource 1"
     try:
-        root = ElementTree.fromstring(manifests[0][1])
+        return ElementTree.fromstring(manifests[0][1]), None
     except ElementTree.ParseError as error:
-        return [f"the manifest is not well-formed XML: {error}"]
+        return None, f"the manifest is not well-formed XML: {error}"
+
+
+def check_how_it_runs(root):
     problems = []
     if root.tag != ASM_V1 + "assembly" or root.get("manifestVersion") != "1.0":
         problems.append(f"root element {root.tag} (manifestVersion {root.get('manifestVersion')}), "
@@ -57,9 +66,22 @@ def check_manifest(image):
     return problems
 
 
+def check_dpi(root):
+    problems = []
+    for name, wanted in (("dpiAware", "true"), ("dpiAwareness", "system")):
+        found = [element.text.strip() if element.text else "" for element in root.iter(WINDOWS_SETTINGS[name])]
+        if found != [wanted]:
+            problems.append(f"{name} {found}, not [{wanted!r}] (system-DPI aware)")
+    return problems
+
+
+CHECKS = {"manifest": check_how_it_runs, "dpi": check_dpi}
+
+
 def main():
-    path = sys.argv[1]
-    return report(path, "manifest", check_manifest(PeImage(path)))
+    check, path = sys.argv[1:3]
+    root, problem = read_manifest(PeImage(path))
+    return report(path, check, [problem] if root is None else CHECKS[check](root))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "held_file.h"
 
 #include "program_folder.h"
+#include "setup_step.h"
 #include "wait_for.h"
 
 namespace {
@@ -15,22 +16,28 @@ std::string Available(HANDLE pipe)
         return std::string();
     std::string text(waiting, '\0');
     DWORD read = 0;
-    ReadFile(pipe, text.data(), waiting, &read, nullptr);
+    if (!ReadFile(pipe, text.data(), waiting, &read, nullptr))
+        read = 0;
     text.resize(read);
     return text;
 }
 }
 
-HeldFile::HeldFile(const std::wstring &path)
+HeldFile::HeldFile(const std::wstring &path) : path_(path)
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE inputRead = nullptr, outputRead = nullptr, outputWrite = nullptr;
-    if (!CreatePipe(&inputRead, &input_, &inherit, 0) || !CreatePipe(&outputRead, &outputWrite, &inherit, 0)) {
-        problem_ = "no pipe for the holder: error " + std::to_string(GetLastError());
+    if (!SetupStep(CreatePipe(&inputRead, &input_, &inherit, 0) && CreatePipe(&outputRead, &outputWrite, &inherit, 0),
+                   "make the pipes to the holder of", path_) ||
+        // Our ends stay ours: inherited, they would keep the holder's input open.
+        !SetupStep(SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0) &&
+                       SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0),
+                   "keep the holder's pipes from it for", path_)) {
+        for (HANDLE handle : {inputRead, outputRead, outputWrite})
+            if (handle != nullptr)
+                CloseHandle(handle);
         return;
     }
-    SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -38,13 +45,12 @@ HeldFile::HeldFile(const std::wstring &path)
     startup.hStdOutput = outputWrite;
     startup.hStdError = outputWrite;
     PROCESS_INFORMATION started{};
-    std::wstring line = L"\"" + ProgramFolder() + L"\\file_holder.exe\" \"" + path + L"\"";
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                       &started)) {
+    std::wstring line = L"\"" + ProgramFolder() + L"\\file_holder.exe\" \"" + path_ + L"\"";
+    if (SetupStep(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                 &startup, &started) != 0,
+                  "start file_holder.exe to hold", path_)) {
         CloseHandle(started.hThread);
         process_ = started.hProcess;
-    } else {
-        problem_ = "file_holder.exe did not start: error " + std::to_string(GetLastError());
     }
     CloseHandle(inputRead);
     CloseHandle(outputWrite);
@@ -59,7 +65,8 @@ HeldFile::HeldFile(const std::wstring &path)
         said += Available(outputRead);
         held_ = said.rfind("held", 0) == 0;
         if (!held_)
-            problem_ = said.empty() ? "file_holder.exe did not answer" : "file_holder.exe: " + said;
+            SetupFailed("hold open", path_,
+                        said.empty() ? "file_holder.exe did not answer" : "file_holder.exe said " + said);
     }
     CloseHandle(outputRead);
 }
@@ -73,7 +80,7 @@ void HeldFile::Release()
     if (process_ != nullptr) {
         if (WaitForSingleObject(process_, EndMs) == WAIT_TIMEOUT) {
             TerminateProcess(process_, 99);
-            WaitForSingleObject(process_, EndMs);
+            SetupStep(WaitForSingleObject(process_, EndMs) == WAIT_OBJECT_0, "end the holder of", path_);
         }
         CloseHandle(process_);
         process_ = nullptr;

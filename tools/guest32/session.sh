@@ -28,7 +28,8 @@ export HOME=/tmp/home PATH=/usr/sbin:/usr/bin:/sbin:/bin
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export WINEPREFIX=/tmp/prefix
 mkdir -p "$HOME"
-xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp")
+# As large as the console's suites need: the console at 192 DPI (tools/ctest-in-wine).
+xvfb=(xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp")
 . "$share/prefix.sh"
 kept=/opt/guest32/prefix
 

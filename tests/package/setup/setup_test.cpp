@@ -525,7 +525,8 @@ TEST_F(SetupTest, InstalledConsoleRunsOverTheHostsSettings)
     ASSERT_EQ(Install(), 0);
     ScratchFolder elsewhere{ScratchFolder::MakeCurrentDirectory};  // the journal must not land in the host's folder
     const std::wstring journal = elsewhere.Path() + L"\\journal.txt";
-    SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", journal.c_str());
+    ASSERT_TRUE(CreateJournalFile(journal));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", journal.c_str()));
 
     RunningProgram console(Host(), L"fmconsole.exe");
     SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", nullptr);
