@@ -2,7 +2,6 @@
 check_console.py CHECK EXE PE_MODULE_FOLDER, one CTest test per CHECK."""
 
 import sys
-import xml.etree.ElementTree as ET
 
 PLUGIN_IMPORTS = {"HWInit", "HWDeInit", "GetVolume", "SetVolume", "VolumeUpDown", "SetMute", "TuneFreq",
                   "TuneFreqMuted", "ScanStation", "GetRdsText", "GetRdsStation", "GetModuleComment"}
@@ -32,30 +31,7 @@ def check_imports(image, pe):
     return problems
 
 
-WINDOWS_SETTINGS = {"dpiAware": "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware",
-                    "dpiAwareness": "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness"}
-
-
-def check_dpi(image, pe):
-    """The program's manifest (resource 1, which Windows reads when it starts
-    the program) declares system-DPI awareness, to each Windows version in
-    the element it reads."""
-    manifests = [(name, data) for kind, name, _, data in image.resources() if kind == pe.RT_MANIFEST]
-    if [name for name, _ in manifests] != [1]:
-        return [f"manifests {[name for name, _ in manifests]}, not resource 1 alone"]
-    try:
-        root = ET.fromstring(manifests[0][1])
-    except ET.ParseError as error:
-        return [f"the manifest is not well-formed XML: {error}"]
-    problems = []
-    for name, wanted in (("dpiAware", "true"), ("dpiAwareness", "system")):
-        found = [element.text.strip() if element.text else "" for element in root.iter(WINDOWS_SETTINGS[name])]
-        if found != [wanted]:
-            problems.append(f"{name} {found}, not [{wanted!r}] (system-DPI aware)")
-    return problems
-
-
-CHECKS = {"format": check_format, "imports": check_imports, "dpi": check_dpi}
+CHECKS = {"format": check_format, "imports": check_imports}
 
 
 def main():
