@@ -19,7 +19,7 @@ const wchar_t Usage[] =
     L"  doctor [--open]        check the installation; --open also opens the receiver\r\n"
     L"  survey [--from MHZ] [--to MHZ] [--rds-wait SECONDS]\r\n"
     L"                         every station the receiver can hear from 87.5 (or --from) to\r\n"
-    L"                         108.0 (or --to) MHz: signal, name and text, with up to 3 s\r\n"
+    L"                         108.0 (or --to) MHz: signal, name and text, with up to 10 s\r\n"
     L"                         (0..60) for each station's RDS; Ctrl+C ends it early\r\n"
     L"\r\n"
     L"  --host FOLDER          the folder that holds Zelvane.exe (default: fmctl.exe's folder)\r\n"

@@ -21,7 +21,7 @@ struct Options {
     int watchSeconds = 0;                                                        // rds; 0 without --watch
     bool open = false;                                                           // doctor
     uint32_t fromKilohertz = BandLowKilohertz, toKilohertz = BandHighKilohertz;  // survey
-    int rdsWaitSeconds = 3;                                                      // survey
+    int rdsWaitSeconds = 10;                                                     // survey
 };
 
 // False with what is wrong in problem.

@@ -14,8 +14,10 @@
 
 namespace {
 // How long a single "rds" waits for the receiver to decode station and text
-// after it opened.
-const DWORD RdsSettleMs = 5000;
+// after it opened. A receiver shows a text only once it has heard each
+// segment twice: two passes of a 64-character text take some 6 s at the
+// simulated rate.
+const DWORD RdsSettleMs = 10000;
 
 std::wstring FromAnsi(const char *text)
 {

@@ -71,7 +71,10 @@ bool HostFolder::InstallBelow(const std::wstring &relative, const std::string &s
            folder_.Write(below + L"Plugins\\plugins.ini", settings);
 }
 
-void HostFolder::Write(const std::wstring &relative, const std::string &text) const { folder_.Write(relative, text); }
+bool HostFolder::Write(const std::wstring &relative, const std::string &text) const
+{
+    return folder_.Write(relative, text);
+}
 
 void HostFolder::Remove(const std::wstring &relative) const
 {

@@ -41,7 +41,8 @@ public:
     // with the recording receiver and settings of these bytes; false (and
     // the test failed) if a step failed.
     bool InstallBelow(const std::wstring &relative, const std::string &settings) const;
-    void Write(const std::wstring &relative, const std::string &text) const;
+    // False if the file could not be written.
+    bool Write(const std::wstring &relative, const std::string &text) const;
     void Remove(const std::wstring &relative) const;
     std::string Read(const std::wstring &relative) const;
     // The recording receiver's answers, "Key=value" lines.

@@ -27,6 +27,23 @@ TEST(FmctlSimulated, JsonRdsNamesTheTunedStation)
     EXPECT_EQ(objects[0].at("text").text, "Hello from the fmctl test band") << Shown(finished);
 }
 
+// A text of the full 64 characters: the receiver shows it once it has
+// heard it twice, some 6 s after it opened.
+TEST(FmctlSimulated, JsonRdsWaitsForALongText)
+{
+    SimulatedHost host;
+    const std::string text = "A text of the full sixty-four characters, heard twice then shown";
+    ASSERT_EQ(text.size(), 64u);
+    ASSERT_TRUE(
+        host.Write(L"gpstmc.band", "port 3\nstation 99.5\nlevel 70\npi 0xC2F1\nps LONGTEXT\ntext " + text + "\n"));
+    const Finished finished = host.Run({L"--json", L"rds"});
+    ASSERT_EQ(finished.exitCode, 0u) << Shown(finished);
+    const auto objects = JsonLines(finished);
+    ASSERT_EQ(objects.size(), 1u) << Shown(finished);
+    EXPECT_EQ(objects[0].at("station").text, "LONGTEXT") << Shown(finished);
+    EXPECT_EQ(objects[0].at("text").text, text) << Shown(finished);
+}
+
 TEST(FmctlSimulated, RdsWatchPrintsALineAtEachChangeUntilTheTimeIsUp)
 {
     SimulatedHost host;

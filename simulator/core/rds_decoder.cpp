@@ -19,9 +19,9 @@ void RdsDecoder::reset()
     lockedPi_ = 0;
     candidatePi_.reset();
     nameAssembler_.clear();
-    radioTextA_.text.clear();
+    radioTextA_.text.reset();
     radioTextA_.abFlag.reset();
-    radioTextB_.text.clear();
+    radioTextB_.text.reset();
     radioTextB_.abFlag.reset();
     radioTextFromB_ = false;
     stationName_.reset();

@@ -21,17 +21,37 @@ void RadioTextAssembler::clear()
     textLength_ = 0;
 }
 
+void RadioTextAssembler::reset()
+{
+    clear();
+    receptions_.clear();
+}
+
 void RadioTextAssembler::startPass()
 {
     last_ = 0;
     passWhole_ = 0;
     passConfirmed_ = false;
     passClean_ = true;
+    passHasEnd_ = false;
     unknownGroups_ = 0;
 }
 
-bool RadioTextAssembler::segment(int address, const char *chars)
+void RadioTextAssembler::hear(int address, const char *chars)
 {
+    std::copy(chars, chars + charsPerSegment_, passChars_.data() + address * charsPerSegment_);
+    if (std::find(chars, chars + charsPerSegment_, kCarriageReturn) != chars + charsPerSegment_)
+        passHasEnd_ = true;
+}
+
+bool RadioTextAssembler::segment(int address, const char *received)
+{
+    // From here on `chars` are characters that count; `received` may also
+    // be a bit error's, which only a run may take.
+    const char *chars = received;
+    if (received && !receptions_.arrivedBefore(address, received, charsPerSegment_))
+        chars = nullptr;
+
     // A damaged segment 0 may be a new text's: it begins a pass, as any
     // segment 0 that is not the same again does.
     if (address == last_ && (chars || address != 0)) {
@@ -50,7 +70,10 @@ bool RadioTextAssembler::segment(int address, const char *chars)
         startPass();
         if (chars)
             return takeWhole(0, chars) || published;
-        passClean_ = false;
+        if (received)
+            hear(0, received);
+        else
+            passClean_ = false;
         return published;
     }
     if (last_ == kNoPass || address != last_ + 1) {
@@ -62,7 +85,10 @@ bool RadioTextAssembler::segment(int address, const char *chars)
         return takeWhole(address, chars);
     last_ = address;
     unknownGroups_ = 0;
-    passClean_ = false;
+    if (received)
+        hear(address, received);
+    else
+        passClean_ = false;
     return false;
 }
 
@@ -99,6 +125,7 @@ bool RadioTextAssembler::takeWhole(int address, const char *chars)
     last_ = address;
     unknownGroups_ = 0;
     passWhole_ |= bit(address);
+    hear(address, chars);
     if (!added) {
         passConfirmed_ = true;
     } else {
@@ -150,17 +177,16 @@ bool RadioTextAssembler::closeRun()
 {
     // Only a clean run without an end of its own counts: a carriage return
     // or the full length published the text already.
-    if (!passClean_ || last_ < 1 || last_ == kSegments - 1 || (passWhole_ & keptWithEnd_))
+    if (!passClean_ || last_ < 1 || last_ == kSegments - 1 || passHasEnd_)
         return false;
     int segments = last_ + 1;
-    size_t length = static_cast<size_t>(segments * charsPerSegment_);
-    if (runSegments_ == segments &&
-        std::equal(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(length), run_.begin())) {
+    auto length = static_cast<std::ptrdiff_t>(segments * charsPerSegment_);
+    if (runSegments_ == segments && std::equal(passChars_.begin(), passChars_.begin() + length, run_.begin())) {
         textIsRun_ = true;
-        textLength_ = length;
+        textLength_ = static_cast<size_t>(length);
         return true;
     }
-    std::copy(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(length), run_.begin());
+    std::copy(passChars_.begin(), passChars_.begin() + length, run_.begin());
     runSegments_ = segments;
     return false;
 }

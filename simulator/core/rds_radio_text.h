@@ -18,6 +18,13 @@
 // start again at segment 0) is published when the same clean run of
 // segments 0..k, closed by segment 0 coming back, has been received twice:
 // a single run may have ended early only because the next segment was lost.
+//
+// Error correction lets the odd bit error through unmarked. So a segment's
+// characters count only once they arrived the same way in one of the two
+// receptions of its address before (sent twice, or in the pass before,
+// under either flag); until then they leave a hole, as lost ones do, and
+// may change neither the kept segments nor what is shown. Only a run takes
+// them as they come: coming twice alike is what makes a run count.
 #pragma once
 
 #include <array>
@@ -25,13 +32,19 @@
 #include <cstdint>
 #include <string_view>
 
+#include "rds_segment_receptions.h"
+
 class RadioTextAssembler {
 public:
     static constexpr int kSegments = 16;
 
     explicit RadioTextAssembler(int charsPerSegment) : charsPerSegment_(charsPerSegment) { clear(); }
 
+    // Forgets the text, as at a change of the flag; what arrived at each
+    // address still counts.
     void clear();
+    // Forgets everything, as for another station.
+    void reset();
 
     // A segment of the station we are locked on; `chars` points to its
     // characters (charsPerSegment of them) or is null when they were lost.
@@ -49,6 +62,8 @@ private:
     static SegmentMask bit(int address) { return static_cast<SegmentMask>(1u << address); }
 
     bool takeWhole(int address, const char *chars);
+    // Characters the pass received at an address, whether they count yet or not.
+    void hear(int address, const char *chars);
     bool closeRun();
     // The segment that ends the kept text: its first carriage return, or the last.
     int keptEnd() const;
@@ -74,9 +89,11 @@ private:
     // The pass in progress.
     int last_ = kNoPass;  // the segment it received last, whole or not
     SegmentMask passWhole_ = 0;
-    bool passConfirmed_ = false;  // received a kept segment again, alike
-    bool passClean_ = false;      // no hole and no group of unknown type so far
-    int unknownGroups_ = 0;       // since the pass last grew
+    bool passConfirmed_ = false;                // received a kept segment again, alike
+    bool passClean_ = false;                    // no hole and no group of unknown type so far
+    bool passHasEnd_ = false;                   // received a carriage return
+    std::array<char, kMostChars> passChars_{};  // as received, for the run
+    int unknownGroups_ = 0;                     // since the pass last grew
 
     // The last clean run without an end, in segments; 0 for none.
     std::array<char, kMostChars> run_{};
@@ -85,4 +102,6 @@ private:
     // The text last published: the start of the kept segments or of the run.
     bool textIsRun_ = false;
     size_t textLength_ = 0;
+
+    SegmentReceptions receptions_;
 };

@@ -7,6 +7,16 @@ void StationNameAssembler::clear()
     chars_.fill(' ');
     endPass();
     unknownGroups_ = 0;
+    receptions_.clear();
+}
+
+bool StationNameAssembler::confirm(int address)
+{
+    auto segment = static_cast<uint8_t>(1u << address);
+    if (confirmed_ & segment)
+        return false;
+    confirmed_ |= segment;
+    return last_ == kSegments - 1 && confirmed_ == kWholePass;
 }
 
 bool StationNameAssembler::segment(int address, const char *chars)
@@ -21,18 +31,23 @@ bool StationNameAssembler::segment(int address, const char *chars)
             endPass();
         return false;
     }
+    bool arrivedBefore = receptions_.arrivedBefore(address, chars, kCharsPerSegment);
     if (address == 0) {
         std::copy(chars, chars + kCharsPerSegment, slot);
         last_ = 0;
+        confirmed_ = arrivedBefore ? 1 : 0;
         unknownGroups_ = 0;
         return false;
     }
     if (repeat) {
         // Some encoders send each segment twice; other characters in the
-        // same place are another name.
-        if (!std::equal(chars, chars + kCharsPerSegment, slot))
+        // same place are another name. The same characters again confirm
+        // them.
+        if (!std::equal(chars, chars + kCharsPerSegment, slot)) {
             endPass();
-        return false;
+            return false;
+        }
+        return confirm(address);
     }
     if (last_ == kNoPass || address != last_ + 1) {
         endPass();
@@ -41,7 +56,7 @@ bool StationNameAssembler::segment(int address, const char *chars)
     std::copy(chars, chars + kCharsPerSegment, slot);
     last_ = address;
     unknownGroups_ = 0;
-    return address == kSegments - 1;
+    return arrivedBefore && confirm(address);
 }
 
 void StationNameAssembler::unknownGroup()

@@ -2,7 +2,11 @@
 // rows, "----" for a lost block, a note after the fourth block. They are
 // not made by our encoder, so the decoder is checked on its own. Each case
 // lists what a listener would see change, numbered by the row (from 1) that
-// changed it.
+// changed it; "%" lines are comments, not rows.
+//
+// The decoder counts a segment's characters only once they have arrived at
+// its address before. A case about another rule therefore begins with what
+// the station sent before, so that the rule alone decides what shows.
 #include "rds_decoder.h"
 
 #include <gtest/gtest.h>
@@ -72,15 +76,21 @@ TEST_P(DecoderRows, ShowOnlyWhatTheGroupsHoldWhole)
 std::string caseName(const ::testing::TestParamInfo<RowsCase> &info) { return info.param.label; }
 
 const RowsCase kStationNameCases[] = {
-    // Segments 0..3 in order: the name.
+    // Segments 0..3 in order, each heard before: the name.
     {"CleanPass",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0001 E0CD 4449  DI\n"
      "C201 0002 E0CD 4F20  O\n"
      "C201 0003 E0CD 5A55  ZU\n",
-     {"2: pi C201", "5: ps 'RADIO ZU'"}},
-    // Some encoders send every segment twice.
+     {"2: pi C201", "9: ps 'RADIO ZU'"}},
+    // Some encoders send every segment twice: the second reception confirms the first.
     {"EachSegmentSentTwice",
      "C201 1000 0000 0000  (1A)\n"
      "C201 0000 E0CD 5241  RA\n"
@@ -91,10 +101,20 @@ const RowsCase kStationNameCases[] = {
      "C201 0002 E0CD 4F20  O\n"
      "C201 0003 E0CD 5A55  ZU\n"
      "C201 0003 E0CD 5A55  ZU\n",
-     {"2: pi C201", "8: ps 'RADIO ZU'"}},
+     {"2: pi C201", "9: ps 'RADIO ZU'"}},
     // Segment 1 again with other characters: another name has begun.
     {"SameSegmentTwiceWithOtherCharacters",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 4142  AB\n"
+     "C201 0001 E0CD 4344  CD\n"
+     "C201 0002 E0CD 4546  EF\n"
+     "C201 0003 E0CD 4748  GH\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0001 E0CD 4449  DI\n"
      "C201 0002 E0CD 4F20  O\n"
@@ -104,27 +124,45 @@ const RowsCase kStationNameCases[] = {
      "C201 0001 E0CD 7878  xx\n"
      "C201 0002 E0CD 4546  EF\n"
      "C201 0003 E0CD 4748  GH\n",
-     {"2: pi C201", "5: ps 'RADIO ZU'"}},
+     {"2: pi C201", "13: ps 'RADIO ZU'"}},
     // Block C of 0A carries no characters: losing it loses nothing.
     {"BlockCLostIn0A",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0001 ---- 4449  DI\n"
      "C201 0002 E0CD 4F20  O\n"
      "C201 0003 E0CD 5A55  ZU\n",
-     {"2: pi C201", "5: ps 'RADIO ZU'"}},
+     {"2: pi C201", "9: ps 'RADIO ZU'"}},
     // Segment 1 again, its characters lost: still the same pass.
     {"LostCharactersOfTheSegmentJustReceived",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0001 E0CD 4449  DI\n"
      "C201 0001 E0CD ----  (segment 1, characters lost)\n"
      "C201 0002 E0CD 4F20  O\n"
      "C201 0003 E0CD 5A55  ZU\n",
-     {"2: pi C201", "6: ps 'RADIO ZU'"}},
+     {"2: pi C201", "10: ps 'RADIO ZU'"}},
     // Segment 1 lost: the segment 1 that follows may already be of another name.
     {"LostCharactersOfTheNextSegmentEndThePass",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0001 E0CD ----  (segment 1, characters lost)\n"
      "C201 0001 E0CD 4449  DI\n"
@@ -134,6 +172,16 @@ const RowsCase kStationNameCases[] = {
     // A station alternating "RADIO ZU" and " 89,0 FM": "RADI0 FM" was never sent.
     {"SegmentZeroWithLostCharactersInThePass",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0001 E0CD 4449  DI\n"
      "C201 0002 E0CD 4F20  O\n"
@@ -147,11 +195,21 @@ const RowsCase kStationNameCases[] = {
      "C201 0000 E0CD 2038   8\n"
      "C201 0001 E0CD 392C  9,\n"
      "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0000 E0CD 2038   8  (again: the pass before came after RA twice at segment 0)\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
      "C201 0003 E0CD 464D  FM\n",
-     {"2: pi C201", "5: ps 'RADIO ZU'", "15: ps ' 89,0 FM'"}},
+     {"2: pi C201", "13: ps 'RADIO ZU'", "27: ps ' 89,0 FM'"}},
     // A segment 0 always begins a pass, with or without its characters.
     {"SegmentZeroWithLostCharactersAfterSegmentZero",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0000 E0CD ----  (segment 0, characters lost)\n"
      "C201 0001 E0CD 4449  DI\n"
@@ -160,14 +218,84 @@ const RowsCase kStationNameCases[] = {
      {"2: pi C201"}},
     {"SegmentsOutOfOrder",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0002 E0CD 4F20  O\n"
      "C201 0001 E0CD 4449  DI\n"
      "C201 0003 E0CD 5A55  ZU\n",
      {"2: pi C201"}},
+    // Segment 3 right after segment 1: the segment 2 kept from "RADIO ZU" must not fill the gap.
+    {"SegmentSkippedAheadEndsThePass",
+     "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "% then\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0003 E0CD 464D  FM  (segment 3 before segment 2)\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0002 E0CD 3020  0\n",
+     {"2: pi C201", "13: ps ' 89,0 FM'", "17: ps 'RADIO ZU'"}},
+    // Segment 1 after segment 2: "RA9,0 FM" was never sent.
+    {"SegmentGoingBackEndsThePass",
+     "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "% then\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0001 E0CD 392C  9,  (segment 1 after segment 2)\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n",
+     {"2: pi C201", "13: ps ' 89,0 FM'", "17: ps 'RADIO ZU'"}},
     // Three unknown groups cannot hide a pass of four segments.
     {"ThreeGroupsWithBlockBLostKeepThePass",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0001 E0CD 4449  DI\n"
      "C201 ---- E0CD 5858  (block B lost)\n"
@@ -175,10 +303,20 @@ const RowsCase kStationNameCases[] = {
      "C201 ---- E0CD 5858  (block B lost)\n"
      "C201 0002 E0CD 4F20  O\n"
      "C201 0003 E0CD 5A55  ZU\n",
-     {"2: pi C201", "8: ps 'RADIO ZU'"}},
+     {"2: pi C201", "12: ps 'RADIO ZU'"}},
     // Four can: segments 2 and 3 may belong to another pass.
     {"FourGroupsWithBlockBLostEndThePass",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0001 E0CD 4449  DI\n"
      "C201 ---- E0CD 5858  (block B lost)\n"
@@ -191,6 +329,16 @@ const RowsCase kStationNameCases[] = {
     // Unknown groups count towards the bound with other groups between them.
     {"LostBlocksBAcrossOtherGroupsAddUp",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0001 E0CD 4449  DI\n"
      "C201 ---- E0CD 5858  (block B lost)\n"
@@ -205,6 +353,16 @@ const RowsCase kStationNameCases[] = {
     // A group of another PI may be one of the station's, damaged: it counts as unknown.
     {"StrayGroupOfAnotherPiCountsAsUnknown",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0001 E0CD 4449  DI\n"
      "C201 ---- E0CD 5858  (block B lost)\n"
@@ -214,18 +372,173 @@ const RowsCase kStationNameCases[] = {
      "C201 0002 E0CD 3020  0\n"
      "C201 0003 E0CD 464D  FM\n",
      {"2: pi C201"}},
+    // One bit error in a name already shown: "RADIO ZT" was sent only once.
+    {"FlippedCharacterInANameIsNeverShown",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A54  ZT  (a bit error)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n",
+     {"2: pi C201", "9: ps 'RADIO ZU'"}},
+    // One bit error in the first pass after tuning: the name waits for the good characters twice.
+    {"FlippedCharacterInTheFirstPass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4448  DH  (a bit error)\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n",
+     {"2: pi C201", "13: ps 'RADIO ZU'"}},
+    // A bit error between two good receptions of a segment does not hold the name back a pass.
+    {"FlippedCharacterBetweenTwoGoodOnesHoldsNothingBack",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392D  9-  (a bit error)\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n",
+     {"2: pi C201", "9: ps 'RADIO ZU'", "21: ps ' 89,0 FM'"}},
+    // A name scrolling a character a step, each segment sent twice in a row: every step shows.
+    {"ScrollingNameEachSegmentSentTwiceInARow",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 4144  AD\n"
+     "C201 0000 E0CD 4144  AD\n"
+     "C201 0001 E0CD 494F  IO\n"
+     "C201 0001 E0CD 494F  IO\n"
+     "C201 0002 E0CD 205A   Z\n"
+     "C201 0002 E0CD 205A   Z\n"
+     "C201 0003 E0CD 5520  U\n"
+     "C201 0003 E0CD 5520  U\n"
+     "C201 0000 E0CD 4449  DI\n"
+     "C201 0000 E0CD 4449  DI\n"
+     "C201 0001 E0CD 4F20  O\n"
+     "C201 0001 E0CD 4F20  O\n"
+     "C201 0002 E0CD 5A55  ZU\n"
+     "C201 0002 E0CD 5A55  ZU\n"
+     "C201 0003 E0CD 2038   8\n"
+     "C201 0003 E0CD 2038   8\n"
+     "C201 0000 E0CD 494F  IO\n"
+     "C201 0000 E0CD 494F  IO\n"
+     "C201 0001 E0CD 205A   Z\n"
+     "C201 0001 E0CD 205A   Z\n"
+     "C201 0002 E0CD 5520  U\n"
+     "C201 0002 E0CD 5520  U\n"
+     "C201 0003 E0CD 3839  89\n"
+     "C201 0003 E0CD 3839  89\n",
+     {"2: pi C201", "9: ps 'RADIO ZU'", "17: ps 'ADIO ZU '", "25: ps 'DIO ZU 8'", "33: ps 'IO ZU 89'"}},
+    // The same scroll in two passes a step: every step shows at its second pass.
+    {"ScrollingNameInTwoPassesAStep",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 4144  AD\n"
+     "C201 0001 E0CD 494F  IO\n"
+     "C201 0002 E0CD 205A   Z\n"
+     "C201 0003 E0CD 5520  U\n"
+     "C201 0000 E0CD 4144  AD\n"
+     "C201 0001 E0CD 494F  IO\n"
+     "C201 0002 E0CD 205A   Z\n"
+     "C201 0003 E0CD 5520  U\n"
+     "C201 0000 E0CD 4449  DI\n"
+     "C201 0001 E0CD 4F20  O\n"
+     "C201 0002 E0CD 5A55  ZU\n"
+     "C201 0003 E0CD 2038   8\n"
+     "C201 0000 E0CD 4449  DI\n"
+     "C201 0001 E0CD 4F20  O\n"
+     "C201 0002 E0CD 5A55  ZU\n"
+     "C201 0003 E0CD 2038   8\n"
+     "C201 0000 E0CD 494F  IO\n"
+     "C201 0001 E0CD 205A   Z\n"
+     "C201 0002 E0CD 5520  U\n"
+     "C201 0003 E0CD 3839  89\n"
+     "C201 0000 E0CD 494F  IO\n"
+     "C201 0001 E0CD 205A   Z\n"
+     "C201 0002 E0CD 5520  U\n"
+     "C201 0003 E0CD 3839  89\n",
+     {"2: pi C201", "9: ps 'RADIO ZU'", "17: ps 'ADIO ZU '", "25: ps 'DIO ZU 8'", "33: ps 'IO ZU 89'"}},
 };
 
 const RowsCase kRadioTextCases[] = {
     {"EndedByACarriageReturn",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 2000 4865 6C6C  Hell\n"
+     "C201 2001 6F20 776F  o wo\n"
+     "C201 2002 726C 640D  rld\\r\n"
+     "% then\n"
      "C201 2000 4865 6C6C  Hell\n"
      "C201 2001 6F20 776F  o wo\n"
      "C201 2002 726C 640D  rld\\r\n",
-     {"2: pi C201", "4: rt 'Hello world'"}},
+     {"2: pi C201", "7: rt 'Hello world'"}},
     // 64 characters without a carriage return.
     {"FilledToItsFullLength",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 2000 4865 6C6C  Hell\n"
+     "C201 2001 6F20 776F  o wo\n"
+     "C201 2002 726C 6420  rld\n"
+     "C201 2003 2020 2020\n"
+     "C201 2004 2020 2020\n"
+     "C201 2005 2020 2020\n"
+     "C201 2006 2020 2020\n"
+     "C201 2007 2020 2020\n"
+     "C201 2008 2020 2020\n"
+     "C201 2009 2020 2020\n"
+     "C201 200A 2020 2020\n"
+     "C201 200B 2020 2020\n"
+     "C201 200C 2020 2020\n"
+     "C201 200D 2020 2020\n"
+     "C201 200E 2020 2020\n"
+     "C201 200F 2020 2020\n"
+     "% then\n"
      "C201 2000 4865 6C6C  Hell\n"
      "C201 2001 6F20 776F  o wo\n"
      "C201 2002 726C 6420  rld\n"
@@ -242,7 +555,7 @@ const RowsCase kRadioTextCases[] = {
      "C201 200D 2020 2020\n"
      "C201 200E 2020 2020\n"
      "C201 200F 2020 2020\n",
-     {"2: pi C201", "17: rt 'Hello world'"}},
+     {"2: pi C201", "33: rt 'Hello world'"}},
     // Segments 0..3 and segment 0 again: the text may only have lost its segment 4.
     {"UnterminatedShortTextSeenOnce",
      "C201 1000 0000 0000  (1A)\n"
@@ -336,6 +649,14 @@ const RowsCase kRadioTextCases[] = {
     // The flag flips at segment 2: the old text goes, the new one needs a pass from segment 0.
     {"FlagChangeInTheMiddleOfAText",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 2000 4669 7273  Firs\n"
+     "C201 2001 7420 7465  t te\n"
+     "C201 2002 7874 0D20  xt\\r\n"
+     "C201 2010 5365 636F  Seco\n"
+     "C201 2011 6E64 2074  nd t\n"
+     "C201 2012 6578 740D  ext\\r\n"
+     "% then\n"
      "C201 2000 4669 7273  Firs\n"
      "C201 2001 7420 7465  t te\n"
      "C201 2002 7874 0D20  xt\\r\n"
@@ -345,10 +666,28 @@ const RowsCase kRadioTextCases[] = {
      "C201 2010 5365 636F  Seco\n"
      "C201 2011 6E64 2074  nd t\n"
      "C201 2012 6578 740D  ext\\r\n",
-     {"2: pi C201", "4: rt 'First text'", "7: no rt", "10: rt 'Second text'"}},
+     {"2: pi C201", "10: rt 'First text'", "13: no rt", "16: rt 'Second text'"}},
     // Both passes damaged; the padding lost in the first is filled from the second.
     {"LostPaddingSegmentFilledByTheNextPass",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 2000 4865 6C6C  Hell\n"
+     "C201 2001 6F20 776F  o wo\n"
+     "C201 2002 726C 6420  rld\n"
+     "C201 2003 2020 2020\n"
+     "C201 2004 2020 2020\n"
+     "C201 2005 2020 2020\n"
+     "C201 2006 2020 2020\n"
+     "C201 2007 2020 2020\n"
+     "C201 2008 2020 2020\n"
+     "C201 2009 2020 2020\n"
+     "C201 200A 2020 2020\n"
+     "C201 200B 2020 2020\n"
+     "C201 200C 2020 2020\n"
+     "C201 200D 2020 2020\n"
+     "C201 200E 2020 2020\n"
+     "C201 200F 2020 2020\n"
+     "% then\n"
      "C201 2000 4865 6C6C  Hell\n"
      "C201 2001 6F20 776F  o wo\n"
      "C201 2002 726C 6420  rld\n"
@@ -381,10 +720,17 @@ const RowsCase kRadioTextCases[] = {
      "C201 200D 2020 2020\n"
      "C201 200E 2020 2020\n"
      "C201 200F 2020 2020\n",
-     {"2: pi C201", "33: rt 'Hello world'"}},
+     {"2: pi C201", "49: rt 'Hello world'"}},
     // Segment 2 lost in the first pass, segment 3 in the second.
     {"DamagedSegmentFilledFromTheNextPass",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 6F6E   Son\n"
+     "C201 2002 6720 4120  g A\n"
+     "C201 2003 6279 2042  by B\n"
+     "C201 2004 616E 640D  and\\r\n"
+     "% then\n"
      "C201 2000 4E6F 773A  Now:\n"
      "C201 2001 2053 6F6E   Son\n"
      "C201 2002 ---- 4120  (characters lost)\n"
@@ -395,10 +741,22 @@ const RowsCase kRadioTextCases[] = {
      "C201 2002 6720 4120  g A\n"
      "C201 2003 ---- 2042  (characters lost)\n"
      "C201 2004 616E 640D  and\\r\n",
-     {"2: pi C201", "11: rt 'Now: Song A by Band'"}},
+     {"2: pi C201", "16: rt 'Now: Song A by Band'"}},
     // Another text under the same flag, damaged elsewhere: "Now: Song B by Band" was never sent.
     {"DisagreeingPassIsNotMixedIn",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 6F6E   Son\n"
+     "C201 2002 6720 4120  g A\n"
+     "C201 2003 6279 2042  by B\n"
+     "C201 2004 616E 640D  and\\r\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 6F6E   Son\n"
+     "C201 2002 6720 4220  g B\n"
+     "C201 2003 6279 2042  by B\n"
+     "C201 2004 6F6E 640D  ond\\r\n"
+     "% then\n"
      "C201 2000 4E6F 773A  Now:\n"
      "C201 2001 2053 6F6E   Son\n"
      "C201 2002 ---- 4120  (characters lost)\n"
@@ -414,10 +772,20 @@ const RowsCase kRadioTextCases[] = {
      "C201 2002 6720 4220  g B\n"
      "C201 2003 6279 2042  by B\n"
      "C201 2004 6F6E 640D  ond\\r\n",
-     {"2: pi C201", "16: rt 'Now: Song B by Bond'"}},
+     {"2: pi C201", "26: rt 'Now: Song B by Bond'"}},
     // A station that never toggles: its new text replaces the old one whole.
     {"TextChangedWithoutTheFlag",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "% then\n"
      "C201 2000 4D6F 726E  Morn\n"
      "C201 2001 696E 6720  ing\n"
      "C201 2002 7368 6F77  show\n"
@@ -426,10 +794,20 @@ const RowsCase kRadioTextCases[] = {
      "C201 2001 6669 6320  fic\n"
      "C201 2002 6E65 7773  news\n"
      "C201 2003 0D20 2020  \\r\n",
-     {"2: pi C201", "5: rt 'Morning show'", "9: rt 'Traffic news'"}},
+     {"2: pi C201", "13: rt 'Morning show'", "17: rt 'Traffic news'"}},
     // Three unknown groups after segment 1 may hide a pass: "Morning news" was never sent.
     {"LongLossInTheMiddleOfATextEndsThePass",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "% then\n"
      "C201 2000 4D6F 726E  Morn\n"
      "C201 2001 696E 6720  ing\n"
      "C201 ---- E0CD 5858  (block B lost)\n"
@@ -441,6 +819,16 @@ const RowsCase kRadioTextCases[] = {
     // The lost group may have been segment 0 of a new text: "Mornfic news" was never sent.
     {"HiddenSegmentZeroOfATextUnderTheSameFlag",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "% then\n"
      "C201 2000 4D6F 726E  Morn\n"
      "C201 2001 696E 6720  ing\n"
      "C201 2002 7368 6F77  show\n"
@@ -453,11 +841,25 @@ const RowsCase kRadioTextCases[] = {
      "C201 2000 5472 6166  Traf\n"
      "C201 2001 6669 6320  fic\n"
      "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf  (again: the pass before came after Morn twice at segment 0)\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
      "C201 2003 0D20 2020  \\r\n",
-     {"2: pi C201", "5: rt 'Morning show'", "14: rt 'Traffic news'"}},
+     {"2: pi C201", "13: rt 'Morning show'", "26: rt 'Traffic news'"}},
     // A damaged segment 0 may be a new text's, not a repeat: "Mornfic news" was never sent.
     {"DamagedSegmentZeroAfterSegmentZeroBeginsAPass",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "% then\n"
      "C201 2000 4D6F 726E  Morn\n"
      "C201 2001 696E 6720  ing\n"
      "C201 2002 7368 6F77  show\n"
@@ -470,24 +872,136 @@ const RowsCase kRadioTextCases[] = {
      "C201 2000 5472 6166  Traf\n"
      "C201 2001 6669 6320  fic\n"
      "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf  (again: the pass before came after Morn twice at segment 0)\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
      "C201 2003 0D20 2020  \\r\n",
-     {"2: pi C201", "5: rt 'Morning show'", "14: rt 'Traffic news'"}},
+     {"2: pi C201", "13: rt 'Morning show'", "26: rt 'Traffic news'"}},
     // 2B carries the PI in block C and its characters in block D.
     {"VersionBWithBlockCLost",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 2800 C201 5368  Sh\n"
+     "C201 2801 C201 6F72  or\n"
+     "C201 2802 C201 7420  t\n"
+     "C201 2803 C201 7465  te\n"
+     "C201 2804 C201 7874  xt\n"
+     "C201 2805 C201 0D20  \\r\n"
+     "% then\n"
      "C201 2800 ---- 5368  Sh\n"
      "C201 2801 ---- 6F72  or\n"
      "C201 2802 ---- 7420  t\n"
      "C201 2803 ---- 7465  te\n"
      "C201 2804 ---- 7874  xt\n"
      "C201 2805 ---- 0D20  \\r\n",
-     {"2: pi C201", "7: rt 'Short text'"}},
+     {"2: pi C201", "13: rt 'Short text'"}},
+    // One bit error in a text already shown: "Morning shou" was sent only once.
+    {"FlippedCharacterInATextIsNeverShown",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F75  shou  (a bit error)\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n",
+     {"2: pi C201", "9: rt 'Morning show'"}},
+    // One bit error in the first pass after tuning: the text waits for the good characters twice.
+    {"FlippedCharacterInTheFirstTextPass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4C6F 726E  Lorn  (a bit error)\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n",
+     {"2: pi C201", "13: rt 'Morning show'"}},
+    // A new text under the same flag shows at its second pass, when its segments have arrived before.
+    {"TextChangedWithoutTheFlagShowsAtItsSecondPass",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n",
+     {"2: pi C201", "9: rt 'Morning show'", "17: rt 'Traffic news'"}},
+    // A bit error in the second pass of a new text under the same flag: "Traffic nevs" was sent only once.
+    {"FlippedCharacterInAChangedText",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7673  nevs  (a bit error)\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 5472 6166  Traf\n"
+     "C201 2001 6669 6320  fic\n"
+     "C201 2002 6E65 7773  news\n"
+     "C201 2003 0D20 2020  \\r\n",
+     {"2: pi C201", "9: rt 'Morning show'", "21: rt 'Traffic news'"}},
+    // Some encoders send every segment twice: the second reception confirms the first.
+    {"TextSegmentsSentTwiceInARow",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4865 6C6C  Hell\n"
+     "C201 2000 4865 6C6C  Hell\n"
+     "C201 2001 6F20 776F  o wo\n"
+     "C201 2001 6F20 776F  o wo\n"
+     "C201 2002 726C 640D  rld\\r\n"
+     "C201 2002 726C 640D  rld\\r\n",
+     {"2: pi C201", "7: rt 'Hello world'"}},
 };
 
 const RowsCase kProgrammeIdCases[] = {
     // All-zero groups neither change the station nor end a pass sooner than unknown groups do.
     {"ZeroBurstIsNotAStation",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0001 E0CD 4449  DI\n"
      "C201 0002 E0CD 4F20  O\n"
@@ -505,7 +1019,7 @@ const RowsCase kProgrammeIdCases[] = {
      "0000 0000 0000 0000\n"
      "C201 0002 E0CD 3020  0\n"
      "C201 0003 E0CD 464D  FM\n",
-     {"2: pi C201", "5: ps 'RADIO ZU'", "18: ps ' 89,0 FM'"}},
+     {"2: pi C201", "13: ps 'RADIO ZU'", "26: ps ' 89,0 FM'"}},
     {"ZeroBurstNeverLocks",
      "0000 0000 0000 0000\n"
      "0000 0000 0000 0000\n"
@@ -514,14 +1028,26 @@ const RowsCase kProgrammeIdCases[] = {
      "0000 0000 0000 0000\n"
      "C201 1000 0000 0000  (1A)\n"
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0001 E0CD 4449  DI\n"
      "C201 0002 E0CD 4F20  O\n"
      "C201 0003 E0CD 5A55  ZU\n",
-     {"7: pi C201", "11: ps 'RADIO ZU'"}},
+     {"7: pi C201", "15: ps 'RADIO ZU'"}},
     // Another PI twice in a row: a new station, whose name starts afresh.
     {"RealPiChange",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0001 E0CD 4449  DI\n"
      "C201 0002 E0CD 4F20  O\n"
@@ -533,11 +1059,21 @@ const RowsCase kProgrammeIdCases[] = {
      "D3C2 0000 E0CD 2038   8\n"
      "D3C2 0001 E0CD 392C  9,\n"
      "D3C2 0002 E0CD 3020  0\n"
+     "D3C2 0003 E0CD 464D  FM\n"
+     "D3C2 0000 E0CD 2038   8  (segment 0 again: it came only once since the change)\n"
+     "D3C2 0001 E0CD 392C  9,\n"
+     "D3C2 0002 E0CD 3020  0\n"
      "D3C2 0003 E0CD 464D  FM\n",
-     {"2: pi C201", "5: ps 'RADIO ZU'", "7: pi D3C2", "7: no ps", "13: ps ' 89,0 FM'"}},
+     {"2: pi C201", "9: ps 'RADIO ZU'", "11: pi D3C2", "11: no ps", "21: ps ' 89,0 FM'"}},
     // One group of another PI changes nothing.
     {"OneGroupOfAnotherPi",
      "C201 1000 0000 0000  (1A)\n"
+     "% sent before: each segment below has arrived once\n"
+     "C201 0000 E0CD 5241  RA\n"
+     "C201 0001 E0CD 4449  DI\n"
+     "C201 0002 E0CD 4F20  O\n"
+     "C201 0003 E0CD 5A55  ZU\n"
+     "% then\n"
      "C201 0000 E0CD 5241  RA\n"
      "C201 0001 E0CD 4449  DI\n"
      "C201 0002 E0CD 4F20  O\n"
@@ -547,7 +1083,7 @@ const RowsCase kProgrammeIdCases[] = {
      "C201 0001 E0CD 4449  DI\n"
      "C201 0002 E0CD 4F20  O\n"
      "C201 0003 E0CD 5A55  ZU\n",
-     {"2: pi C201", "5: ps 'RADIO ZU'"}},
+     {"2: pi C201", "9: ps 'RADIO ZU'"}},
 };
 INSTANTIATE_TEST_SUITE_P(StationName, DecoderRows, ::testing::ValuesIn(kStationNameCases), caseName);
 INSTANTIATE_TEST_SUITE_P(RadioText, DecoderRows, ::testing::ValuesIn(kRadioTextCases), caseName);

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "bit_errors.h"
 #include "block_noise.h"
 #include "charset.h"
 #include "group_builders.h"
@@ -24,6 +25,9 @@ protected:
     }
 
     unsigned feed(const RdsGroup &group) { return decoder.feed(group); }
+    // What the station sent before: the decoder counts a segment's
+    // characters only once they have arrived before.
+    void heardBefore(const std::vector<RdsGroup> &groups) { feed(groups); }
     unsigned feed(const std::vector<RdsGroup> &groups)
     {
         unsigned published = RdsDecoder::Nothing;
@@ -52,6 +56,11 @@ TEST(DecoderLock, AcceptsNoDataBeforeThePiIsSeenTwiceInARow)
         decoder.feed(cycle[i]);
     EXPECT_EQ(decoder.programmeId(), kPi);
     EXPECT_FALSE(decoder.stationName());
+    // Segment 0 has now arrived once; had the first been taken, this pass
+    // would be the second.
+    for (const auto &group : cycle)
+        decoder.feed(group);
+    EXPECT_FALSE(decoder.stationName());
     for (const auto &group : cycle)
         decoder.feed(group);
     EXPECT_EQ(utf16ToUtf8(*decoder.stationName()), "VELMARO ");
@@ -68,6 +77,8 @@ TEST(DecoderLock, AlternatingPiCodesNeverLock)
 
 TEST_F(DecoderTest, AnotherStationConfirmedTwiceClearsEverything)
 {
+    heardBefore(nameCycle(kPi, "VELMARO "));
+    heardBefore(textPassA(kPi, false, "Hello" + kCR));
     feed(nameCycle(kPi, "VELMARO "));
     feed(textPassA(kPi, false, "Hello" + kCR));
     ASSERT_TRUE(name() && text());
@@ -95,6 +106,7 @@ TEST_F(DecoderTest, VersionBGroupsCarryThePiInBlockC)
 TEST_F(DecoderTest, GroupWithLostPiStillCountsOnceLocked)
 {
     auto cycle = nameCycle(kPi, "VELMARO ");
+    heardBefore(cycle);
     cycle[2] = losing(cycle[2], RdsGroup::A);
     EXPECT_EQ(feed(cycle), RdsDecoder::StationName);
     EXPECT_EQ(name(), "VELMARO ");
@@ -103,6 +115,7 @@ TEST_F(DecoderTest, GroupWithLostPiStillCountsOnceLocked)
 TEST_F(DecoderTest, StationNameIsPublishedOnlyAfterAWholeCycle)
 {
     auto cycle = nameCycle(kPi, "VELMARO ");
+    heardBefore(cycle);
     for (int segment = 0; segment < 3; ++segment) {
         EXPECT_EQ(feed(cycle[segment]), RdsDecoder::Nothing);
         EXPECT_FALSE(name());
@@ -113,8 +126,11 @@ TEST_F(DecoderTest, StationNameIsPublishedOnlyAfterAWholeCycle)
 
 TEST_F(DecoderTest, ChangedNameIsNeverShownHalfUpdated)
 {
+    heardBefore(nameCycle(kPi, "OLD NAME"));
     feed(nameCycle(kPi, "OLD NAME"));
     auto next = nameCycle(kPi, "NEW TEXT");
+    heardBefore(next);
+    EXPECT_EQ(name(), "OLD NAME") << "a name heard once";
     for (int segment = 0; segment < 3; ++segment) {
         feed(next[segment]);
         EXPECT_EQ(name(), "OLD NAME") << "after segment " << segment;
@@ -132,7 +148,9 @@ class LostBlockInCycle : public DecoderTest, public ::testing::WithParamInterfac
 
 TEST_P(LostBlockInCycle, BreaksTheCycleUntilTheNextWholeOne)
 {
+    heardBefore(nameCycle(kPi, "OLD NAME"));
     feed(nameCycle(kPi, "OLD NAME"));
+    heardBefore(nameCycle(kPi, "NEW NAME"));
     auto cycle = nameCycle(kPi, "NEW NAME");
     cycle[GetParam().segment] = losing(cycle[GetParam().segment], GetParam().block);
     feed(cycle);
@@ -150,14 +168,17 @@ INSTANTIATE_TEST_SUITE_P(EverySegment, LostBlockInCycle,
 TEST_F(DecoderTest, SegmentSentTwiceDoesNotBreakTheCycle)
 {
     auto cycle = nameCycle(kPi, "ABCDEFGH");
+    heardBefore(cycle);
     feed({cycle[0], cycle[0], cycle[1], cycle[1], cycle[2], cycle[2], cycle[3]});
     EXPECT_EQ(name(), "ABCDEFGH");
 }
 
 TEST_F(DecoderTest, RepeatedSegmentWithOtherCharactersBreaksTheCycle)
 {
+    heardBefore(nameCycle(kPi, "OLD NAME"));
     feed(nameCycle(kPi, "OLD NAME"));
     auto cycle = nameCycle(kPi, "ABCDEFGH");
+    heardBefore(cycle);
     feed({cycle[0], cycle[1], nameGroup(kPi, 1, "xxxxxxxx"), cycle[2], cycle[3]});
     EXPECT_EQ(name(), "OLD NAME");
 }
@@ -165,6 +186,7 @@ TEST_F(DecoderTest, RepeatedSegmentWithOtherCharactersBreaksTheCycle)
 TEST_F(DecoderTest, SegmentsOutOfOrderDoNotMakeAName)
 {
     auto cycle = nameCycle(kPi, "ABCDEFGH");
+    heardBefore(cycle);
     feed({cycle[0], cycle[2], cycle[1], cycle[3]});
     EXPECT_FALSE(name());
 }
@@ -179,6 +201,7 @@ class RadioTextEnding : public DecoderTest, public ::testing::WithParamInterface
 
 TEST_P(RadioTextEnding, PublishesTheTextUpToItsEnd)
 {
+    heardBefore(GetParam().groups);
     feed(GetParam().groups);
     EXPECT_EQ(text(), GetParam().expected);
 }
@@ -216,6 +239,10 @@ TEST_F(DecoderTest, VersionAAndVersionBTextsAreKeptApart)
     std::string textA = "ABCDEFGH" + kCR;
     std::string textB = "xy" + kCR;
     auto passA = textPassA(kPi, false, textA);
+    heardBefore(passA);
+    heardBefore(
+        {textGroupB(kPi, false, 1, "zzzz"), textGroupB(kPi, false, 0, textB), textGroupB(kPi, false, 1, textB)});
+    ASSERT_FALSE(text());
     // A 2B group between the 2A segments neither breaks nor joins the 2A text.
     feed(passA[0]);
     feed(textGroupB(kPi, false, 1, "zzzz"));
@@ -231,9 +258,11 @@ TEST_F(DecoderTest, VersionAAndVersionBTextsAreKeptApart)
 
 TEST_F(DecoderTest, AbFlagChangeClearsTheTextAndThePassInProgress)
 {
+    std::string second = "Second text" + kCR;
+    heardBefore(textPassA(kPi, false, "First text" + kCR));
+    heardBefore(textPassA(kPi, true, second));
     feed(textPassA(kPi, false, "First text" + kCR));
     ASSERT_EQ(text(), "First text");
-    std::string second = "Second text" + kCR;
     // Half of the new text under the old flag...
     feed(textGroupA(kPi, false, 0, second));
     feed(textGroupA(kPi, false, 1, second));
@@ -246,6 +275,8 @@ TEST_F(DecoderTest, AbFlagChangeClearsTheTextAndThePassInProgress)
 
 TEST_F(DecoderTest, StationThatNeverTogglesStillReplacesItsTextWhole)
 {
+    heardBefore(textPassA(kPi, false, "Morning show with Ann" + kCR));
+    heardBefore(textPassA(kPi, false, "Traffic news" + kCR));
     feed(textPassA(kPi, false, "Morning show with Ann" + kCR));
     auto next = textPassA(kPi, false, "Traffic news" + kCR);
     for (size_t i = 0; i + 1 < next.size(); ++i) {
@@ -259,6 +290,7 @@ TEST_F(DecoderTest, StationThatNeverTogglesStillReplacesItsTextWhole)
 TEST_F(DecoderTest, LostTextBlockLeavesAHoleThatTheNextPassFills)
 {
     auto pass = textPassA(kPi, false, "Hello world" + kCR);
+    heardBefore(pass);
     auto damaged = pass;
     damaged[1] = losing(damaged[1], RdsGroup::C);
     EXPECT_EQ(feed(damaged), RdsDecoder::Nothing);
@@ -271,16 +303,28 @@ TEST_F(DecoderTest, LostTextBlockLeavesAHoleThatTheNextPassFills)
 TEST_F(DecoderTest, NameAndTextGoThroughTheCharacterTable)
 {
     // 0x8D, 0x91, 0xA9: sharp s, a with diaeresis, euro sign.
+    heardBefore(nameCycle(kPi, std::string("Gr\x91\x8D") + "e \xA9"));
     feed(nameCycle(kPi, std::string("Gr\x91\x8D") + "e \xA9"));
     EXPECT_EQ(name(), "Gräße € ");
 }
 
 TEST_F(DecoderTest, ResetForgetsEverything)
 {
+    heardBefore(nameCycle(kPi, "VELMARO "));
+    heardBefore(textPassA(kPi, false, "Hello" + kCR));
     feed(nameCycle(kPi, "VELMARO "));
+    feed(textPassA(kPi, false, "Hello" + kCR));
+    ASSERT_TRUE(name() && text());
     decoder.reset();
     EXPECT_FALSE(decoder.programmeId());
     EXPECT_FALSE(name());
+    EXPECT_FALSE(text());
+    // What had arrived is forgotten too: one pass is a first reception again.
+    feed({groupOf(kPi, 0x1000, 0, 0), groupOf(kPi, 0x1000, 0, 0)});
+    feed(nameCycle(kPi, "VELMARO "));
+    feed(textPassA(kPi, false, "Hello" + kCR));
+    EXPECT_FALSE(name());
+    EXPECT_FALSE(text());
 }
 
 // MJD 45218 is 1982-09-06, the worked example of the day count.
@@ -336,9 +380,15 @@ TEST_F(DecoderTest, ClockGroupWithALostBlockIsIgnored)
 
 // A station heard through noise that scrolls through names (each sent whole)
 // and changes its texts without always toggling the A/B flag, some of them
-// without an end marker: whatever the loss, the decoder shows only names
-// and texts the station sent, and shows them all.
-class DecoderUnderNoise : public ::testing::TestWithParam<int> {};
+// without an end marker: whatever the loss, and with bit errors that error
+// correction let through, the decoder shows only names and texts the
+// station sent, and shows them all.
+struct Noise {
+    int lossPercent;
+    int bitErrorsPerThousandGroups;
+};
+
+class DecoderUnderNoise : public ::testing::TestWithParam<Noise> {};
 
 TEST_P(DecoderUnderNoise, ShowsOnlyAndAllOfWhatTheStationSent)
 {
@@ -346,14 +396,9 @@ TEST_P(DecoderUnderNoise, ShowsOnlyAndAllOfWhatTheStationSent)
     const std::vector<std::string> texts = {"Power Hit Radio ", "Now: Song A by Band" + kCR,
                                             "Now: Song B by Bond" + kCR, "Traffic news on the hour",
                                             "Morning show" + kCR};
-    BlockNoise noise(GetParam(), 12345);
-    uint32_t dice = 2463534242u;  // xorshift32: which group comes next
-    auto roll = [&] {
-        dice ^= dice << 13;
-        dice ^= dice >> 17;
-        dice ^= dice << 5;
-        return dice % 100;
-    };
+    BlockNoise noise(GetParam().lossPercent, 12345);
+    UndetectedBitErrors bitErrors(GetParam().bitErrorsPerThousandGroups, 678910);
+    Xorshift32 dice(2463534242u);  // which group comes next
     RdsDecoder decoder;
     std::set<std::string> shownNames, shownTexts;
     size_t name = 0, text = 0;
@@ -368,7 +413,7 @@ TEST_P(DecoderUnderNoise, ShowsOnlyAndAllOfWhatTheStationSent)
             if (i % 600 == 0)
                 abFlag = !abFlag;
         }
-        unsigned type = roll();
+        unsigned type = dice.next() % 100;
         RdsGroup group;
         if (type < 45) {
             group = nameGroup(kPi, nameSegment, names[name]);
@@ -380,7 +425,7 @@ TEST_P(DecoderUnderNoise, ShowsOnlyAndAllOfWhatTheStationSent)
         } else {
             group = groupOf(kPi, 0x1000, 0, 0);
         }
-        unsigned published = decoder.feed(noise.apply(group));
+        unsigned published = decoder.feed(bitErrors.apply(noise.apply(group)));
         if (published & RdsDecoder::StationName)
             shownNames.insert(utf16ToUtf8(*decoder.stationName()));
         if (published & RdsDecoder::RadioText) {
@@ -395,11 +440,19 @@ TEST_P(DecoderUnderNoise, ShowsOnlyAndAllOfWhatTheStationSent)
         sentTexts.insert(shown.substr(0, shown.find_last_not_of(' ') + 1));
     }
     EXPECT_EQ(shownTexts, sentTexts);
+    // 60000 groups at n in a thousand: the errors were planted.
+    EXPECT_GE(bitErrors.planted(), GetParam().bitErrorsPerThousandGroups * 50);
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockLoss, DecoderUnderNoise, ::testing::Values(0, 2, 5, 10),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return "Percent" + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(BlockLoss, DecoderUnderNoise,
+                         ::testing::Values(Noise{0, 0}, Noise{2, 0}, Noise{5, 0}, Noise{10, 0}, Noise{0, 3},
+                                           Noise{2, 3}, Noise{5, 5}, Noise{10, 5}),
+                         [](const ::testing::TestParamInfo<Noise> &info) {
+                             std::string name = "Percent" + std::to_string(info.param.lossPercent);
+                             if (info.param.bitErrorsPerThousandGroups)
+                                 name += "With" + std::to_string(info.param.bitErrorsPerThousandGroups) +
+                                         "BitErrorsPerThousand";
+                             return name;
                          });
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include "charset.h"
+#include "default_band.h"
 #include "group_builders.h"
 #include "hexlog.h"
 #include "rds_encoder.h"
@@ -152,25 +157,28 @@ TEST_F(ReceiverTest, AClockSetBackDeliversNothingUntilItCatchesUp)
 
 TEST(ReceiverRate, GroupsArriveEvery87_6Milliseconds)
 {
-    // A recording whose name completes with its fifth group: the first only
-    // offers the PI, the second locks and starts the cycle.
+    // A recording whose name completes with its ninth group: the first only
+    // offers the PI, the second locks and starts the cycle, whose second
+    // pass confirms it.
     Band band;
     band.port = 3;
     StationSpec station;
     station.channel = 900;
     station.level = 60;
     station.recordedGroups = {nameGroup(0x1234, 3, "ABCDEFGH")};
-    for (const auto &group : nameCycle(0x1234, "ABCDEFGH"))
-        station.recordedGroups.push_back(group);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto &group : nameCycle(0x1234, "ABCDEFGH"))
+            station.recordedGroups.push_back(group);
+    }
     band.stations.push_back(station);
 
     ManualTime time(0);
     Receiver receiver(band, time);
-    EXPECT_EQ(Receiver::groupsSentWithin(437), 4);
-    EXPECT_EQ(Receiver::groupsSentWithin(438), 5);
-    time.set(437);
+    EXPECT_EQ(Receiver::groupsSentWithin(788), 8);
+    EXPECT_EQ(Receiver::groupsSentWithin(789), 9);
+    time.set(788);
     EXPECT_FALSE(receiver.stationName());
-    time.set(438);
+    time.set(789);
     EXPECT_EQ(utf8(receiver.stationName()), "ABCDEFGH");
 }
 
@@ -188,6 +196,60 @@ TEST(ReceiverRate, ALongSilenceIsCaughtUpInBoundedWork)
     Receiver receiver(band, time);
     time.set(int64_t{30} * 24 * 3600 * 1000);  // a month without a call
     EXPECT_EQ(utf8(receiver.stationName()), "LONG    ");
+}
+
+// How soon after tuning a listener sees the name and the text, on every
+// station of the default band with RDS, each tuned 40 times after listening
+// a different while, so that tuning meets its encoder at many points of its
+// cycle. The console's tour and the Wine tests wait 8 s for a name and 10 to
+// 15 s for a text. Where nothing is lost, the name comes within the lock,
+// the wait for segment 0 and two passes (each segment heard twice), and the
+// text within the 12 s a text stays on air. Prints the figures the
+// simulator's README gives.
+TEST(ReceiverOnTheDefaultBand, NamesAndTextsComeSoonAfterTuning)
+{
+    auto parsed = parseBand(defaultBandText(), [](const std::string &) { return std::optional<std::string>(); });
+    ASSERT_TRUE(parsed.ok());
+    ManualTime time(kStart);
+    Receiver receiver(parsed.band, time);
+    std::vector<int64_t> names, texts;
+    for (const auto &station : parsed.band.stations) {
+        if (!station.encodesRds() && station.recordedGroups.empty())
+            continue;
+        SCOPED_TRACE("station at channel " + std::to_string(station.channel));
+        for (int round = 0; round < 40; ++round) {
+            ASSERT_TRUE(receiver.tune(station.channel));
+            const int64_t tuned = time.nowMilliseconds();
+            int64_t nameAfter = -1, textAfter = -1;
+            while ((nameAfter < 0 || textAfter < 0) && time.nowMilliseconds() - tuned < 60000) {
+                time.advance(20);
+                if (nameAfter < 0 && receiver.stationName())
+                    nameAfter = time.nowMilliseconds() - tuned;
+                if (textAfter < 0 && receiver.radioText())
+                    textAfter = time.nowMilliseconds() - tuned;
+            }
+            if (station.lossPercent == 0) {
+                EXPECT_GE(nameAfter, 0);
+                EXPECT_LE(nameAfter, 2500);
+                EXPECT_GE(textAfter, 0);
+                EXPECT_LE(textAfter, 12000);
+                names.push_back(nameAfter);
+                texts.push_back(textAfter);
+            }
+            time.advance(round * 331 % 12000);
+        }
+    }
+    ASSERT_FALSE(names.empty());
+    auto figures = [](std::vector<int64_t> values) {
+        std::sort(values.begin(), values.end());
+        char text[80];
+        std::snprintf(text, sizeof text, "median %.1f s, 9 in 10 within %.1f s, at most %.1f s",
+                      values[values.size() / 2] / 1000.0, values[values.size() * 9 / 10] / 1000.0,
+                      values.back() / 1000.0);
+        return std::string(text);
+    };
+    std::printf("stations without loss, %zu tunings: name %s; text %s\n", names.size(), figures(names).c_str(),
+                figures(texts).c_str());
 }
 
 }  // namespace
