@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "file_tree.h"
@@ -156,11 +157,14 @@ RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &
         ADD_FAILURE() << "no pipes for fmctl.exe: error " << GetLastError();
         return;
     }
-    if (out_.read != nullptr)
-        SetHandleInformation(out_.read, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(err_.read, HANDLE_FLAG_INHERIT, 0);
+    // The reading ends stay here: a child holding one would keep its pipe open.
+    if ((out_.read != nullptr && !SetHandleInformation(out_.read, HANDLE_FLAG_INHERIT, 0)) ||
+        !SetHandleInformation(err_.read, HANDLE_FLAG_INHERIT, 0))
+        ADD_FAILURE() << "cannot keep the pipes' reading ends from fmctl.exe: error " << GetLastError();
     HANDLE input =
         CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    if (input == INVALID_HANDLE_VALUE)
+        ADD_FAILURE() << "cannot open NUL as fmctl.exe's input: error " << GetLastError();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -174,6 +178,9 @@ RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &
         CloseHandle(started.hThread);
         process_ = started.hProcess;
         processId_ = started.dwProcessId;
+    } else {
+        const DWORD error = GetLastError();
+        ADD_FAILURE() << "cannot start " << Utf8Text(commandLine) << ": error " << error;
     }
     if (outWrite != nullptr)
         CloseHandle(outWrite);
@@ -209,8 +216,11 @@ void RunningFmctl::Join(Pipe &pipe)
 {
     if (pipe.thread == nullptr)
         return;
-    if (WaitForSingleObject(pipe.thread, 10000) == WAIT_TIMEOUT)
+    if (WaitForSingleObject(pipe.thread, 10000) == WAIT_TIMEOUT) {
+        // Rare under load; said, so that a slow test shows where its time went.
+        std::cerr << "a pipe from fmctl.exe was still open 10 s after it ended; its read is cancelled\n";
         CancelSynchronousIo(pipe.thread);
+    }
     WaitForSingleObject(pipe.thread, INFINITE);
     CloseHandle(pipe.thread);
     pipe.thread = nullptr;
