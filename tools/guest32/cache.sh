@@ -21,7 +21,10 @@
 GUEST32_IMAGE_FILES=(root.img vmlinuz initrd.img)
 GUEST32_CACHE_KEEP=2
 
-guest32_cache_root() { echo "${VELMARO_GUEST32_CACHE:-/var/cache/velmaro-guest32}"; }
+guest32_cache_root() {
+    local root=${VELMARO_GUEST32_CACHE:-/var/cache/velmaro-guest32}
+    case $root in /*) echo "$root" ;; *) echo "$PWD/$root" ;; esac
+}
 
 guest32_builder() { echo "${VELMARO_GUEST32_BUILDER:-$here/build-image.sh}"; }
 
