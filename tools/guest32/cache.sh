@@ -64,9 +64,10 @@ cache_lock() {
 cache_stamp() { (cd "$1" && stat -c '%n %s %i %.9Y %.9Z' "${GUEST32_IMAGE_FILES[@]}"); }
 
 # Prints why the image in DIR may not be used; nothing when it may. The full
-# checksum (about 10 s for the sparse 2.8 GB root) runs only when a file's
-# size, inode, mtime or ctime differs from the last time it matched: every
-# write and truncate changes mtime and ctime, and nothing sets a ctime back.
+# checksum (4 s of CPU for the sparse 2.8 GB root, 18 s on a loaded machine)
+# runs only when a file's size, inode, mtime or ctime differs from the last
+# time it matched (0.15 s to tell): every write and truncate changes mtime
+# and ctime, and nothing sets a ctime back.
 cache_problem() {
     local dir=$1 f name size rest out failed
     if [ ! -f "$dir/checksums" ]; then
