@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <algorithm>
+
 #include "frequency.h"
 
 const wchar_t Usage[] =
@@ -15,6 +17,10 @@ const wchar_t Usage[] =
     L"                         a line at each change until the time is up or Ctrl+C\r\n"
     L"  configure              the plug-in's configuration dialog: port and volume\r\n"
     L"  doctor [--open]        check the installation; --open also opens the receiver\r\n"
+    L"  survey [--from MHZ] [--to MHZ] [--rds-wait SECONDS]\r\n"
+    L"                         every station the receiver can hear from 87.5 (or --from) to\r\n"
+    L"                         108.0 (or --to) MHz: signal, name and text, with up to 3 s\r\n"
+    L"                         (0..60) for each station's RDS; Ctrl+C ends it early\r\n"
     L"\r\n"
     L"  --host FOLDER          the folder that holds Zelvane.exe (default: fmctl.exe's folder)\r\n"
     L"  --json                 every output line is one JSON object\r\n"
@@ -44,10 +50,58 @@ struct Name {
     const wchar_t *text;
     Command command;
 };
-const Name Commands[] = {
-    {L"info", Command::Info},     {L"tune", Command::Tune},           {L"scan", Command::Scan},
-    {L"volume", Command::Volume}, {L"mute", Command::Mute},           {L"signal", Command::Signal},
-    {L"rds", Command::Rds},       {L"configure", Command::Configure}, {L"doctor", Command::Doctor}};
+const Name Commands[] = {{L"info", Command::Info},     {L"tune", Command::Tune},           {L"scan", Command::Scan},
+                         {L"volume", Command::Volume}, {L"mute", Command::Mute},           {L"signal", Command::Signal},
+                         {L"rds", Command::Rds},       {L"configure", Command::Configure}, {L"doctor", Command::Doctor},
+                         {L"survey", Command::Survey}};
+
+// survey [--from MHZ] [--to MHZ] [--rds-wait SECONDS], in any order, each at
+// most once; --json may come here too.
+bool ParseSurveyArguments(const std::vector<std::wstring> &rest, Options &options, std::wstring &problem)
+{
+    std::vector<std::wstring> seen;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const std::wstring &option = rest[i];
+        if (option == L"--json") {
+            options.json = true;
+            continue;
+        }
+        if (option != L"--from" && option != L"--to" && option != L"--rds-wait") {
+            problem = L"survey takes only --from MHZ, --to MHZ and --rds-wait SECONDS, not \"" + option + L"\"";
+            return false;
+        }
+        if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
+            problem = L"survey takes " + option + L" once";
+            return false;
+        }
+        seen.push_back(option);
+        if (i + 1 == rest.size()) {
+            problem = option + L" needs a value";
+            return false;
+        }
+        const std::wstring &value = rest[++i];
+        if (option == L"--rds-wait") {
+            if (!ParseWhole(value, 0, 60, options.rdsWaitSeconds)) {
+                problem = L"--rds-wait takes a whole number of seconds from 0 to 60";
+                return false;
+            }
+            continue;
+        }
+        uint32_t kilohertz = 0;
+        if (!ParseMegahertz(value, kilohertz) || kilohertz < BandLowKilohertz || kilohertz > BandHighKilohertz) {
+            problem =
+                option + L" takes a frequency in MHz from 87.5 to 108.0 (a point, not a comma), not \"" + value + L"\"";
+            return false;
+        }
+        (option == L"--from" ? options.fromKilohertz : options.toKilohertz) = kilohertz;
+    }
+    if (options.fromKilohertz > options.toKilohertz) {
+        problem = L"--from " + FormatMegahertz(options.fromKilohertz) + L" lies above --to " +
+                  FormatMegahertz(options.toKilohertz);
+        return false;
+    }
+    return true;
+}
 
 bool ParseArguments(const std::vector<std::wstring> &rest, Options &options, std::wstring &problem)
 {
@@ -98,6 +152,8 @@ bool ParseArguments(const std::vector<std::wstring> &rest, Options &options, std
         }
         problem = L"doctor takes only --open";
         return false;
+    case Command::Survey:
+        return ParseSurveyArguments(rest, options, problem);
     }
     problem = L"unexpected \"" + rest[0] + L"\"";
     return false;

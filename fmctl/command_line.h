@@ -6,18 +6,22 @@
 #include <string>
 #include <vector>
 
-enum class Command { Info, Tune, Scan, Volume, Mute, Signal, Rds, Configure, Doctor };
+#include "frequency.h"
+
+enum class Command { Info, Tune, Scan, Volume, Mute, Signal, Rds, Configure, Doctor, Survey };
 
 struct Options {
     std::wstring host;  // as given; empty for fmctl.exe's folder
     bool json = false;
     Command command = Command::Info;
-    uint32_t kilohertz = 0;  // tune
-    bool upward = true;      // scan
-    int level = 0;           // volume; 0 when only read
-    bool muted = false;      // mute
-    int watchSeconds = 0;    // rds; 0 without --watch
-    bool open = false;       // doctor
+    uint32_t kilohertz = 0;                                                      // tune
+    bool upward = true;                                                          // scan
+    int level = 0;                                                               // volume; 0 when only read
+    bool muted = false;                                                          // mute
+    int watchSeconds = 0;                                                        // rds; 0 without --watch
+    bool open = false;                                                           // doctor
+    uint32_t fromKilohertz = BandLowKilohertz, toKilohertz = BandHighKilohertz;  // survey
+    int rdsWaitSeconds = 3;                                                      // survey
 };
 
 // False with what is wrong in problem.

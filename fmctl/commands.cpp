@@ -7,13 +7,14 @@
 #include "frequency.h"
 #include "loaded_plugin.h"
 #include "output.h"
+#include "rds_reading.h"
 #include "receiver_session.h"
+#include "survey.h"
 
 namespace {
 // How long a single "rds" waits for the receiver to decode station and text
-// after it opened, and how often the RDS answers are read.
+// after it opened.
 const DWORD RdsSettleMs = 5000;
-const DWORD RdsPollMs = 200;
 
 std::wstring FromAnsi(const char *text)
 {
@@ -59,52 +60,6 @@ int Info(const Options &options, const Installation &installation, LoadedPlugin 
     return ExitDone;
 }
 
-std::wstring Units(const wchar_t *text, size_t capacity) { return std::wstring(text, wcsnlen(text, capacity)); }
-
-struct RdsReading {
-    bool hasStation = false, hasText = false, hasTime = false;
-    std::wstring station, text, time;
-
-    bool operator==(const RdsReading &other) const
-    {
-        return hasStation == other.hasStation && hasText == other.hasText && hasTime == other.hasTime &&
-               station == other.station && text == other.text && time == other.time;
-    }
-};
-
-std::wstring ClockText(const GpsTmcRdsTime &clock)
-{
-    const int offset = clock.offsetMinutes < 0 ? -clock.offsetMinutes : clock.offsetMinutes;
-    wchar_t text[40];
-    wsprintfW(text, L"%04u-%02u-%02uT%02u:%02u%c%02d:%02d", clock.year, clock.month, clock.day, clock.hour,
-              clock.minute, clock.offsetMinutes < 0 ? L'-' : L'+', offset / 60, offset % 60);
-    return text;
-}
-
-RdsReading ReadRds(LoadedPlugin &plugin)
-{
-    RdsReading reading;
-    struct {
-        int32_t value;
-        wchar_t name[GpsTmcStationNameUnits];
-    } station{};
-    if (plugin.GetRdsStation(&station.value, station.name) != 0) {
-        reading.hasStation = true;
-        reading.station = Units(station.name, GpsTmcStationNameUnits);
-    }
-    wchar_t text[GpsTmcRadioTextUnits] = {};
-    if (plugin.GetRdsText(text) != 0) {
-        reading.hasText = true;
-        reading.text = Units(text, GpsTmcRadioTextUnits);
-    }
-    GpsTmcRdsTime clock{};
-    if (plugin.GetRdsTime(&clock) != 0) {
-        reading.hasTime = true;
-        reading.time = ClockText(clock);
-    }
-    return reading;
-}
-
 Record RdsRecord(const RdsReading &reading)
 {
     Record record;
@@ -120,10 +75,7 @@ int Rds(const Options &options, ReceiverSession &session, LoadedPlugin &plugin)
 {
     const DWORD start = GetTickCount();
     if (options.watchSeconds == 0) {
-        RdsReading reading = ReadRds(plugin);
-        while (!(reading.hasStation && reading.hasText) && GetTickCount() - start < RdsSettleMs &&
-               !session.WaitForStop(RdsPollMs))
-            reading = ReadRds(plugin);
+        const RdsReading reading = ReadUntilNamed(plugin, session, start, RdsSettleMs, Clock::Read);
         Emit(options.json, RdsRecord(reading),
              L"station: " + Shown(reading.hasStation, reading.station) + L"\r\ntext:    " +
                  Shown(reading.hasText, reading.text) + L"\r\ntime:    " + Shown(reading.hasTime, reading.time));
@@ -144,7 +96,7 @@ int Rds(const Options &options, ReceiverSession &session, LoadedPlugin &plugin)
             shown = reading;
             first = false;
         }
-    } while (GetTickCount() - start < duration && !session.WaitForStop(RdsPollMs));
+    } while (GetTickCount() - start < duration && !OutputFailed() && !session.WaitForStop(RdsPollMs));
     return ExitDone;
 }
 
@@ -216,18 +168,12 @@ int RadioCommand(const Options &options, ReceiverSession &session, LoadedPlugin 
     }
     case Command::Rds:
         return Rds(options, session, plugin);
+    case Command::Survey:
+        return Survey(options, session, plugin);
     default:
         return ExitUsage;
     }
 }
-}
-
-void ReportError(bool json, const std::wstring &message)
-{
-    if (json)
-        WriteOut(Record().Text("error", message).Json());
-    else
-        WriteErr(L"fmctl: " + message);
 }
 
 int RunPluginCommand(const Options &options, const Installation &installation)

@@ -1,92 +1,45 @@
-// fmctl doctor: the installation checked file by file, one line per check,
-// with what to do for each warning and fault.
+// fmctl doctor: the report, the settings and serial port checks, --open, and
+// the order of all checks. The files' checks are in doctor_files.cpp.
+#include "doctor.h"
+
 #include <windows.h>
 
 #include <vector>
 
-#include "commands.h"
-#include "file_version.h"
 #include "loaded_plugin.h"
 #include "output.h"
 #include "receiver_session.h"
 
+void Report::Line(Status status, const char *id, const wchar_t *label, const std::wstring &finding,
+                  const std::wstring &remedy)
+{
+    static const wchar_t *const names[] = {L"ok", L"warning", L"fault"};
+    const wchar_t *name = names[static_cast<int>(status)];
+    if (status == Status::Fault)
+        ++faults_;
+    if (status == Status::Warning)
+        ++warnings_;
+    Record record;
+    record.Text("check", std::wstring(id, id + strlen(id))).Text("status", name).Text("message", finding);
+    remedy.empty() ? record.Null("remedy") : record.Text("remedy", remedy);
+    std::wstring plain = name;
+    plain.resize(9, L' ');
+    plain += std::wstring(label) + L": " + finding + (remedy.empty() ? L"" : L" Fix: " + remedy);
+    Emit(json_, record, plain);
+}
+
 namespace {
-// What our simulated gpstmc.dll says in its version resource.
-const wchar_t SimulatorProductName[] = L"Velmaro FM Simulator";
-const wchar_t PluginProductName[] = L"Velmaro FM";
-
-enum class Status { Ok, Warning, Fault };
-
-class Report {
-public:
-    explicit Report(bool json) : json_(json) {}
-
-    void Line(Status status, const char *id, const wchar_t *label, const std::wstring &finding,
-              const std::wstring &remedy = std::wstring())
-    {
-        static const wchar_t *const names[] = {L"ok", L"warning", L"fault"};
-        const wchar_t *name = names[static_cast<int>(status)];
-        if (status == Status::Fault)
-            ++faults_;
-        if (status == Status::Warning)
-            ++warnings_;
-        Record record;
-        record.Text("check", std::wstring(id, id + strlen(id))).Text("status", name).Text("message", finding);
-        remedy.empty() ? record.Null("remedy") : record.Text("remedy", remedy);
-        std::wstring plain = name;
-        plain.resize(9, L' ');
-        plain += std::wstring(label) + L": " + finding + (remedy.empty() ? L"" : L" Fix: " + remedy);
-        Emit(json_, record, plain);
-    }
-
-    int Finish() const
-    {
-        Emit(json_, Record().Number("faults", faults_).Number("warnings", warnings_),
-             L"doctor: " + Count(faults_, L"fault") + L", " + Count(warnings_, L"warning"));
-        return faults_ == 0 ? ExitDone : ExitFault;
-    }
-    bool Faulty() const { return faults_ != 0; }
-
-private:
-    static std::wstring Count(int n, const wchar_t *what)
-    {
-        return std::to_wstring(n) + L" " + what + (n == 1 ? L"" : L"s");
-    }
-    bool json_;
-    int faults_ = 0, warnings_ = 0;
-};
-
-// The machine field of a PE file, 0 when it is none.
-WORD ImageMachine(const std::wstring &path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return 0;
-    unsigned char header[1024] = {};
-    DWORD read = 0;
-    ReadFile(file, header, sizeof header, &read, nullptr);
-    CloseHandle(file);
-    if (read < 64 || header[0] != 'M' || header[1] != 'Z')
-        return 0;
-    DWORD pe = *reinterpret_cast<const DWORD *>(header + 0x3C);
-    if (pe + 6 > read || memcmp(header + pe, "PE\0\0", 4) != 0)
-        return 0;
-    return *reinterpret_cast<const WORD *>(header + pe + 4);
+std::wstring Count(int n, const wchar_t *what) { return std::to_wstring(n) + L" " + what + (n == 1 ? L"" : L"s"); }
 }
 
-std::wstring Bits(WORD machine)
+int Report::Finish() const
 {
-    return machine == IMAGE_FILE_MACHINE_I386    ? L"32-bit"
-           : machine == IMAGE_FILE_MACHINE_AMD64 ? L"64-bit"
-                                                 : L"unknown";
+    Emit(json_, Record().Number("faults", faults_).Number("warnings", warnings_),
+         L"doctor: " + Count(faults_, L"fault") + L", " + Count(warnings_, L"warning"));
+    return faults_ == 0 ? ExitDone : ExitFault;
 }
 
-std::wstring VersionText(const FileVersion &version)
-{
-    return version.present ? L"version " + version.fileVersion : L"no version information";
-}
-
+namespace {
 enum class PortState { Free, Missing, Busy, Unknown };
 
 PortState ProbePort(int port, DWORD &code)
@@ -103,79 +56,6 @@ PortState ProbePort(int port, DWORD &code)
     if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION)
         return PortState::Busy;
     return PortState::Unknown;
-}
-
-// Returns false when nothing else can be checked.
-bool CheckHost(Report &report, const Installation &installation)
-{
-    const std::wstring &folder = installation.Folder();
-    if (!FolderExists(folder)) {
-        report.Line(Status::Fault, "host", L"host folder", folder + L" does not exist.",
-                    L"give the folder that holds Zelvane.exe with --host.");
-        return false;
-    }
-    if (!FileExists(installation.Path(L"Zelvane.exe")))
-        report.Line(Status::Fault, "host", L"host folder", L"no Zelvane.exe in " + folder + L".",
-                    L"give the folder that holds Zelvane.exe with --host, or put fmctl.exe beside Zelvane.exe.");
-    else
-        report.Line(Status::Ok, "host", L"host folder", folder + L" holds Zelvane.exe.");
-    return true;
-}
-
-void CheckPlugin(Report &report, const Installation &installation, FileVersion &version)
-{
-    const std::wstring path = installation.PluginPath();
-    if (!FileExists(path)) {
-        report.Line(Status::Fault, "plugin", L"plug-in", L"no VelmaroFM.dll in " + installation.Path(L"Plugins") + L".",
-                    L"copy Plugins\\VelmaroFM.dll from the release package into " + installation.Path(L"Plugins") +
-                        L".");
-        return;
-    }
-    version = ReadFileVersion(path);
-    if (!version.present || version.productName != PluginProductName)
-        report.Line(Status::Warning, "plugin", L"plug-in",
-                    path + L" does not carry the Velmaro FM version information.",
-                    L"copy Plugins\\VelmaroFM.dll from the release package over it.");
-    else
-        report.Line(Status::Ok, "plugin", L"plug-in", path + L", " + VersionText(version) + L".");
-}
-
-void CheckReceiverLibrary(Report &report, const Installation &installation)
-{
-    const std::wstring beside = installation.Path(L"gpstmc.dll");
-    const std::wstring inPlugins = installation.Path(L"Plugins\\gpstmc.dll");
-    const bool strayCopy = FileExists(inPlugins);
-    if (!FileExists(beside)) {
-        if (strayCopy)
-            report.Line(Status::Fault, "receiver_library", L"receiver library",
-                        L"gpstmc.dll is in " + installation.Path(L"Plugins") + L" instead of " + installation.Folder() +
-                            L", and is never looked for there.",
-                        L"move gpstmc.dll out of Plugins into " + installation.Folder() + L", beside Zelvane.exe.");
-        else
-            report.Line(Status::Fault, "receiver_library", L"receiver library",
-                        L"no gpstmc.dll in " + installation.Folder() + L"; the plug-in cannot load without it.",
-                        L"copy the receiver maker's gpstmc.dll into " + installation.Folder() +
-                            L", beside Zelvane.exe (not into Plugins).");
-        return;
-    }
-    const FileVersion version = ReadFileVersion(beside);
-    const WORD receiverMachine = ImageMachine(beside), pluginMachine = ImageMachine(installation.PluginPath());
-    if (receiverMachine != 0 && pluginMachine != 0 && receiverMachine != pluginMachine)
-        report.Line(Status::Fault, "receiver_library", L"receiver library",
-                    beside + L" is a " + Bits(receiverMachine) + L" library, the plug-in " + Bits(pluginMachine) +
-                        L"; the plug-in cannot load it.",
-                    L"install the receiver maker's " + Bits(pluginMachine) + L" gpstmc.dll in its place.");
-    else if (version.present && version.productName == SimulatorProductName)
-        report.Line(Status::Warning, "receiver_library", L"receiver library",
-                    beside +
-                        L" is the Velmaro FM simulated receiver, not the maker's library: no real receiver is used.",
-                    L"to listen to the radio, put the receiver maker's gpstmc.dll in its place.");
-    else
-        report.Line(Status::Ok, "receiver_library", L"receiver library", beside + L", " + VersionText(version) + L".");
-    if (strayCopy)
-        report.Line(Status::Warning, "receiver_copy", L"receiver library copy",
-                    inPlugins + L" is never loaded; only the one beside Zelvane.exe is.",
-                    L"delete " + inPlugins + L", so that only one receiver library is installed.");
 }
 
 // Returns the port when the settings let HWInit open the receiver, else -1.
@@ -257,29 +137,6 @@ void CheckSerialPort(Report &report, int port)
     }
 }
 
-void CheckConsolePlugin(Report &report, const Installation &installation, const FileVersion &pluginVersion)
-{
-    if (!FileExists(installation.Path(L"fmconsole.exe")))
-        return;
-    const std::wstring copy = installation.Path(L"VelmaroFM.dll");
-    const std::wstring remedy = L"copy " + installation.PluginPath() + L" into " + installation.Folder() + L".";
-    if (!FileExists(copy)) {
-        report.Line(Status::Fault, "console_plugin", L"console's plug-in",
-                    L"no VelmaroFM.dll beside fmconsole.exe in " + installation.Folder() +
-                        L": the console cannot start.",
-                    remedy);
-        return;
-    }
-    const FileVersion version = ReadFileVersion(copy);
-    if (pluginVersion.present && version.fileVersion != pluginVersion.fileVersion)
-        report.Line(Status::Fault, "console_plugin", L"console's plug-in",
-                    copy + L" (" + VersionText(version) + L") differs from " + installation.PluginPath() + L" (" +
-                        VersionText(pluginVersion) + L"): the console tests another plug-in than Zelvane loads.",
-                    remedy);
-    else
-        report.Line(Status::Ok, "console_plugin", L"console's plug-in", copy + L", " + VersionText(version) + L".");
-}
-
 void CheckOpen(Report &report, const Installation &installation, int port)
 {
     LoadedPlugin plugin;
@@ -302,21 +159,21 @@ void CheckOpen(Report &report, const Installation &installation, int port)
 int RunDoctor(const Options &options, const Installation &installation)
 {
     Report report(options.json);
-    if (!CheckHost(report, installation))
+    Findings findings;
+    if (!CheckHost(report, installation, findings))
         return report.Finish();
-    FileVersion pluginVersion;
-    CheckPlugin(report, installation, pluginVersion);
-    CheckReceiverLibrary(report, installation);
-    const int port = CheckSettings(report, installation);
-    if (port != -1)
-        CheckSerialPort(report, port);
-    CheckConsolePlugin(report, installation, pluginVersion);
+    CheckPlugin(report, installation, findings);
+    CheckReceiverLibrary(report, installation, findings);
+    findings.port = CheckSettings(report, installation);
+    if (findings.port != -1)
+        CheckSerialPort(report, findings.port);
+    CheckConsolePlugin(report, installation, findings);
     if (options.open) {
-        if (report.Faulty() || port == -1)
+        if (report.Faulty() || findings.port == -1)
             report.Line(Status::Warning, "receiver", L"receiver", L"not opened: there are faults.",
                         L"mend them first.");
         else
-            CheckOpen(report, installation, port);
+            CheckOpen(report, installation, findings.port);
     }
     return report.Finish();
 }

@@ -6,6 +6,10 @@
 
 #include <string>
 
+// The FM band the receiver covers, in kHz.
+const uint32_t BandLowKilohertz = 87500;
+const uint32_t BandHighKilohertz = 108000;
+
 // "101.1" -> 101100 kHz. At most three decimals; false for anything else
 // (a comma, a sign, letters, zero, above 999.999 MHz).
 bool ParseMegahertz(const std::wstring &text, uint32_t &kilohertz);

@@ -1,5 +1,7 @@
 #include "loaded_plugin.h"
 
+#include "output.h"
+
 namespace {
 using AddDllDirectoryFunction = DLL_DIRECTORY_COOKIE(WINAPI *)(PCWSTR);
 
@@ -19,19 +21,6 @@ HMODULE LoadAsTheHostDoes(const Installation &installation)
     // fmctl's own, which is the host's folder when fmctl is installed there.
     SetDllDirectoryW(installation.Folder().c_str());
     return LoadLibraryExW(installation.PluginPath().c_str(), nullptr, 0);
-}
-
-std::wstring SystemMessage(DWORD code)
-{
-    wchar_t *text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    std::wstring message = text != nullptr ? text : L"";
-    LocalFree(text);
-    while (!message.empty() &&
-           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' || message.back() == L'.'))
-        message.pop_back();
-    return L"error " + std::to_wstring(code) + (message.empty() ? L"" : L", " + message);
 }
 
 std::wstring Explain(const Installation &installation, DWORD code)
@@ -56,8 +45,8 @@ std::wstring Explain(const Installation &installation, DWORD code)
                L" lacks a function the plug-in calls; it is not the receiver library the plug-in needs.";
     if (code == ERROR_BAD_EXE_FORMAT)
         return L"cannot load " + plugin + L" or " + receiver + L": not a library for this program (" +
-               (sizeof(void *) == 4 ? L"32-bit" : L"64-bit") + L" fmctl); " + SystemMessage(code) + L".";
-    return L"cannot load " + plugin + L": " + SystemMessage(code) + L".";
+               (sizeof(void *) == 4 ? L"32-bit" : L"64-bit") + L" fmctl); " + SystemError(code) + L".";
+    return L"cannot load " + plugin + L": " + SystemError(code) + L".";
 }
 
 template <typename Function>

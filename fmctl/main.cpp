@@ -5,6 +5,7 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "doctor.h"
 #include "output.h"
 
 namespace __gnu_cxx {
@@ -42,9 +43,8 @@ std::wstring FullPath(const std::wstring &folder)
         full.pop_back();
     return full;
 }
-}
 
-int wmain(int argc, wchar_t **argv)
+int Run(int argc, wchar_t **argv)
 {
     std::vector<std::wstring> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && (arguments[0] == L"--help" || arguments[0] == L"-h" || arguments[0] == L"/?")) {
@@ -70,3 +70,6 @@ int wmain(int argc, wchar_t **argv)
     }
     return RunPluginCommand(options, installation);
 }
+}
+
+int wmain(int argc, wchar_t **argv) { return ExitStatusAfterOutput(Run(argc, argv)); }

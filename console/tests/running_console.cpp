@@ -28,14 +28,14 @@ RunningConsole::RunningConsole(const std::string &settings, const std::vector<st
                  {L"recording_receiver\\gpstmc.dll", L"gpstmc.dll"},
                  {spied ? L"spy\\VelmaroFM.dll" : nullptr, L"VelmaroFM.dll"}};
     for (const auto &file : files)
-        if (file.source != nullptr && !CopyFileW((from + file.source).c_str(), (to + file.target).c_str(), FALSE))
+        if (file.source != nullptr && !folder_.CopyIn(from + file.source, file.target))
             return;
-    folder_.WriteSettings(settings);
-    if (!SetScript(script))
+    if (!folder_.WriteSettings(settings) || !SetScript(script) || !CreateJournalFile(journal_))
         return;
 
-    SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", journal_.c_str());
-    SetEnvironmentVariableW(L"RECORDING_RECEIVER_SCRIPT", script_.c_str());
+    if (!SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", journal_.c_str()) ||
+        !SetEnvironmentVariableW(L"RECORDING_RECEIVER_SCRIPT", script_.c_str()))
+        return;
     std::wstring commandLine = L"\"" + to + L"fmconsole.exe\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

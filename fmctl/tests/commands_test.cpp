@@ -9,17 +9,6 @@
 #include "windows_ui.h"
 
 namespace {
-const char Open[] = "InitV4(0, 3, 38400, 7936)";
-
-Calls Session(std::initializer_list<std::string> middle)
-{
-    Calls calls{Open};
-    calls.insert(calls.end(), middle.begin(), middle.end());
-    calls.push_back("SetParam(2, 0)");  // HWDeInit: silence, then close
-    calls.push_back("Uninit()");
-    return calls;
-}
-
 bool HasLine(const Finished &finished, const std::string &line)
 {
     const auto lines = finished.OutLines();
@@ -89,7 +78,7 @@ TEST(FmctlCommands, EachSendsItsReceiverCallsAndPrintsItsResult)
          Session({"GetRdsStation(&)", "GetRadiotext(&)", "GetRdsTime(&)"}),
          {"station: VELMARO", "text:    Velmaro FM - the sound", "time:    2026-12-16T08:30+01:00"},
          0},
-        {"a receiver that does not open", {L"tune", L"101.1"}, {"InitResult=1"}, {Open}, {}, 1},
+        {"a receiver that does not open", {L"tune", L"101.1"}, {"InitResult=1"}, {SessionOpen}, {}, 1},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -205,6 +194,19 @@ TEST(FmctlCommands, UsageErrorsExitWithTwoAndTheUsageOnStandardError)
         {L"rds", L"--follow", L"5"},
         {L"signal", L"now"},
         {L"doctor", L"--close"},
+        {L"survey", L"--from", L"87.4"},
+        {L"survey", L"--from", L"108.1"},
+        {L"survey", L"--to", L"87.49"},
+        {L"survey", L"--to", L"108.001"},
+        {L"survey", L"--from", L"100", L"--to", L"99.9"},
+        {L"survey", L"--from", L"101,1"},
+        {L"survey", L"--from"},
+        {L"survey", L"--from", L"90", L"--from", L"91"},
+        {L"survey", L"--rds-wait", L"61"},
+        {L"survey", L"--rds-wait", L"-1"},
+        {L"survey", L"--rds-wait", L"2.5"},
+        {L"survey", L"--watch", L"5"},
+        {L"survey", L"up"},
         {L"bogus"},
         {L"--verbose", L"info"},
     };
@@ -220,6 +222,7 @@ TEST(FmctlCommands, UsageErrorsExitWithTwoAndTheUsageOnStandardError)
         EXPECT_NE(finished.err.find("usage: fmctl [--host FOLDER] [--json] COMMAND"), std::string::npos)
             << Shown(finished);
     }
+    EXPECT_EQ(host.Calls(), Calls{});
     // Asked for, the usage is no error.
     const Finished help = host.RunProgram(ProgramFolder() + L"\\fmctl.exe", {L"--help"});
     EXPECT_EQ(help.exitCode, 0u) << Shown(help);

@@ -3,17 +3,24 @@
 #include <functional>
 
 #include "fmctl_test.h"
+#include "image_fixtures.h"
 
 namespace {
 struct Expected {
     const char *status;  // "ok", "warning", "fault"
-    std::string text;    // in the line; %HOST% stands for the host folder
+    std::string text;    // in the line; see WithHost
 };
 
+// This build's bitness: the host stand-in's and the libraries'.
+const char *const Bits = sizeof(void *) == 8 ? "64-bit" : "32-bit";
+
+// %HOST% stands for the host folder, %BITS% for this build's bitness.
 std::string WithHost(std::string text, const HostFolder &host)
 {
     for (size_t at; (at = text.find("%HOST%")) != std::string::npos;)
         text.replace(at, 6, Utf8(host.Path()));
+    for (size_t at; (at = text.find("%BITS%")) != std::string::npos;)
+        text.replace(at, 6, Bits);
     return text;
 }
 
@@ -56,7 +63,7 @@ TEST(FmctlDoctor, NamesEachFaultAndItsRemedy)
         {"healthy",
          Receiver::Recording,
          [](HostFolder &) {},
-         {{"ok", "host folder: %HOST% holds Zelvane.exe."},
+         {{"ok", "host folder: %HOST% holds Zelvane.exe, a %BITS% program."},
           {"ok", "plug-in: %HOST%\\Plugins\\VelmaroFM.dll, version 1.1.0.1."},
           {"ok", "receiver library: %HOST%\\gpstmc.dll, no version information."},
           {"ok", "settings: COM3 in %HOST%\\Plugins\\plugins.ini."},
@@ -167,15 +174,25 @@ TEST(FmctlDoctor, NamesEachFaultAndItsRemedy)
          },
          {{"ok", "console's plug-in: %HOST%\\VelmaroFM.dll, version 1.1.0.1."}},
          0},
-        {"console with another plug-in",
+        {"console with another version of the plug-in",
+         Receiver::Recording,
+         [](HostFolder &host) {
+             host.Write(L"fmconsole.exe", "");
+             host.Write(L"VelmaroFM.dll", WithFileVersionLow(BuiltFile(L"VelmaroFM.dll"), 0));
+         },
+         {{"fault", "console's plug-in: %HOST%\\VelmaroFM.dll (version 1.1.0.0) differs from "
+                    "%HOST%\\Plugins\\VelmaroFM.dll (version 1.1.0.1): the console tests another plug-in than Zelvane "
+                    "loads. Fix: copy %HOST%\\Plugins\\VelmaroFM.dll into %HOST%."}},
+         1},
+        {"console with another DLL as its plug-in",
          Receiver::Recording,
          [](HostFolder &host) {
              host.Write(L"fmconsole.exe", "");
              host.Put(L"recording_receiver\\gpstmc.dll", L"VelmaroFM.dll");
          },
-         {{"fault", "console's plug-in: %HOST%\\VelmaroFM.dll (no version information) differs from "
-                    "%HOST%\\Plugins\\VelmaroFM.dll (version 1.1.0.1): the console tests another plug-in than Zelvane "
-                    "loads. Fix: copy %HOST%\\Plugins\\VelmaroFM.dll into %HOST%."}},
+         {{"fault", "console's plug-in: %HOST%\\VelmaroFM.dll exports none of the 23 functions of the Velmaro FM "
+                    "plug-in (it exports 13 others): it is another DLL under its name. Fix: copy "
+                    "%HOST%\\Plugins\\VelmaroFM.dll into %HOST%."}},
          1},
         {"console without a plug-in",
          Receiver::Recording,
@@ -226,12 +243,7 @@ TEST(FmctlDoctor, ASettingsPathThePluginCannotTakeIsAFault)
         ASSERT_GE(padding, 2u);
         ASSERT_LE(padding, 256u) << "one folder name holds the padding";
         const std::wstring deep = L"d" + std::wstring(padding - 2, L'x');
-        ASSERT_TRUE(CreateDirectoryW(host.Below(deep).c_str(), nullptr));
-        ASSERT_TRUE(CreateDirectoryW(host.Below(deep + L"\\Plugins").c_str(), nullptr));
-        host.Write(deep + L"\\Zelvane.exe", "");
-        ASSERT_TRUE(host.Put(L"VelmaroFM.dll", deep + L"\\Plugins\\VelmaroFM.dll"));
-        ASSERT_TRUE(host.Put(L"recording_receiver\\gpstmc.dll", deep + L"\\gpstmc.dll"));
-        host.Write(deep + L"\\Plugins\\plugins.ini", "[VelmaroFM]\r\nCOMPort=3\r\nVolume=12\r\n");
+        ASSERT_TRUE(host.InstallBelow(deep, "[VelmaroFM]\r\nCOMPort=3\r\nVolume=12\r\n"));
         const std::wstring settings = host.Below(deep) + suffix;
         ASSERT_EQ(settings.size(), settingsLength);
 
@@ -325,4 +337,251 @@ TEST(FmctlDoctor, JsonLinesHoldCheckStatusMessageAndRemedy)
     EXPECT_TRUE(sawFault) << Shown(finished);
     EXPECT_EQ(objects.back().at("faults").text, "1");
     EXPECT_EQ(objects.back().at("warnings").kind, JsonValue::Number);
+}
+
+namespace {
+// A library the doctor reads, and what the other side needs of it.
+struct Target {
+    const char *check;
+    std::wstring relative;  // below the host folder
+    std::wstring built;     // the good one in the build's bin\ folder
+    std::string role;
+    std::vector<std::string> exports;
+};
+
+// One kind of broken file: its bytes made from the good one's, and the
+// start of the fault's message; %FILE% stands for the file's path.
+struct Breakage {
+    const char *name;
+    std::function<std::string(const std::string &good, const Target &)> bytes;
+    std::function<std::string(const Target &)> message;
+    enum { File, Folder, HeldOpen } form = File;
+};
+
+const char *const OtherBits = sizeof(void *) == 8 ? "32-bit" : "64-bit";
+
+std::string Fixed(const char *text) { return text; }
+
+std::vector<Breakage> Breakages()
+{
+    using Good = const std::string &;
+    return {
+        {"an empty file", [](Good, const Target &) { return std::string(); },
+         [](const Target &) { return Fixed("%FILE% is not a Windows DLL: the file is empty."); }},
+        {"random bytes", [](Good, const Target &) { return RandomBytes(16384, 18); },
+         [](const Target &) {
+             return Fixed("%FILE% is not a Windows DLL: it does not begin with a DOS header (\"MZ\").");
+         }},
+        {"its first KiB", [](Good good, const Target &) { return good.substr(0, 1024); },
+         [](const Target &) { return Fixed("%FILE% is cut short: section .text ends at byte "); }},
+        {"its first half", [](Good good, const Target &) { return good.substr(0, good.size() / 2); },
+         [](const Target &) { return Fixed("%FILE% is cut short: section "); }},
+        {"a PE header pointer of 0xFFFFFFF0",
+         [](Good good, const Target &) { return WithPeHeaderAt(good, 0xFFFFFFF0); },
+         [](const Target &) {
+             return Fixed("%FILE% is not a Windows DLL: its DOS header points at a PE header at byte 4294967280, past "
+                          "the file's end (");
+         }},
+        {"the station adaptor under its name", [](Good, const Target &) { return BuiltFile(L"VelmaroFMD6.dll"); },
+         [](const Target &target) {
+             return "%FILE% exports none of the " + std::to_string(target.exports.size()) + " functions of " +
+                    target.role + " (it exports 1 other): it is another DLL under its name.";
+         }},
+        {"a program under its name", [](Good, const Target &) { return BuiltFile(L"fmctl.exe"); },
+         [](const Target &) { return Fixed("%FILE% is not a Windows DLL: it is a program."); }},
+        {"a DLL of the other bitness",
+         [](Good, const Target &target) { return HandMadeDll(OtherMachine(), target.exports); },
+         [](const Target &) {
+             return "%FILE% is a " + std::string(OtherBits) + " DLL and Zelvane.exe a " + Bits +
+                    " program: it cannot be loaded.";
+         }},
+        {"a DLL lacking one export",
+         [](Good, const Target &target) {
+             return HandMadeDll(ThisMachine(),
+                                std::vector<std::string>(target.exports.begin(), target.exports.end() - 1));
+         },
+         [](const Target &target) {
+             return "%FILE% lacks the exports " + target.exports.back() + ": it is not " + target.role + ".";
+         }},
+        {"a folder of its name", nullptr, [](const Target &) { return Fixed("%FILE% is a folder, not a DLL."); },
+         Breakage::Folder},
+        {"a file another process holds open without sharing", [](Good good, const Target &) { return good; },
+         [](const Target &) {
+             return Fixed("%FILE% is held open by another program that lets no one read it (error 32");
+         },
+         Breakage::HeldOpen},
+    };
+}
+
+const JsonObject *LineOf(const std::vector<JsonObject> &objects, const std::string &check)
+{
+    for (const JsonObject &object : objects)
+        if (object.count("check") != 0 && object.at("check").text == check)
+            return &object;
+    return nullptr;
+}
+}
+
+TEST(FmctlDoctor, EveryKindOfBrokenLibraryIsAFaultThatNamesTheFile)
+{
+    const Target targets[] = {
+        {"plugin", L"Plugins\\VelmaroFM.dll", L"VelmaroFM.dll", "the Velmaro FM plug-in", PluginExportNames()},
+        {"receiver_library", L"gpstmc.dll", L"recording_receiver\\gpstmc.dll", "the receiver library the plug-in calls",
+         ReceiverFunctionNames()},
+    };
+    const std::string random = RandomBytes(16384, 18);
+    ASSERT_NE(random.substr(0, 2), "MZ") << "the seed must make bytes that are no DOS header";
+    for (const Target &target : targets) {
+        const std::string good = BuiltFile(target.built);
+        ASSERT_GT(good.size(), 2048u) << Utf8(target.built);
+        for (const Breakage &breakage : Breakages()) {
+            SCOPED_TRACE(std::string(target.check) + ": " + breakage.name);
+            HostFolder host;
+            const std::wstring path = host.Below(target.relative);
+            HANDLE held = INVALID_HANDLE_VALUE;
+            if (breakage.form == Breakage::Folder) {
+                host.Remove(target.relative);
+                ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << GetLastError();
+            } else {
+                host.Write(target.relative, breakage.bytes(good, target));
+            }
+            if (breakage.form == Breakage::HeldOpen) {
+                // This process is "another program" to fmctl.exe.
+                held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+            }
+            const auto before = host.Snapshot();
+            const Finished finished = host.Run({L"--json", L"doctor"});
+            if (held != INVALID_HANDLE_VALUE)
+                CloseHandle(held);
+            ASSERT_TRUE(finished.ended) << Shown(finished);
+            EXPECT_EQ(finished.exitCode, 1u) << Shown(finished);
+            EXPECT_EQ(finished.err, "");
+            const auto objects = JsonLines(finished);
+            ASSERT_FALSE(objects.empty()) << Shown(finished);
+            ASSERT_EQ(objects.back().count("faults"), 1u) << Shown(finished);
+            EXPECT_GE(std::stoi(objects.back().at("faults").text), 1);
+            const JsonObject *line = LineOf(objects, target.check);
+            ASSERT_NE(line, nullptr) << Shown(finished);
+            EXPECT_EQ(line->at("status").text, "fault") << Shown(finished);
+            std::string expected = breakage.message(target);
+            expected.replace(expected.find("%FILE%"), 6, Utf8(path));
+            EXPECT_EQ(line->at("message").text.substr(0, expected.size()), expected) << Shown(finished);
+            EXPECT_EQ(line->at("remedy").kind, JsonValue::String) << Shown(finished);
+            EXPECT_EQ(host.Calls(), Calls{});
+            EXPECT_EQ(host.Snapshot(), before) << "doctor changed a file of the installation";
+        }
+    }
+}
+
+TEST(FmctlDoctor, AHostThatIsNoProgramIsAFaultAndTheReceiverIsHeldToThePlugIn)
+{
+    using namespace hand_made;
+    // An image of the other machine's, made a program: no DLL flag.
+    const std::string otherProgram =
+        With16(HandMadeDll(OtherMachine(), {}), PeHeader + 22, sizeof(void *) == 8 ? 0x0102 : 0x0022);
+    struct Case {
+        const char *name;
+        Arrange setup;
+        std::vector<Expected> lines;
+    } cases[] = {
+        {"Zelvane.exe empty",
+         [](HostFolder &host) { host.Write(L"Zelvane.exe", ""); },
+         {{"fault", "host folder: %HOST%\\Zelvane.exe is not a Windows program: the file is empty. Fix: install "
+                    "Zelvane again into %HOST%."}}},
+        {"Zelvane.exe a DLL",
+         [](HostFolder &host) { host.Put(L"VelmaroFMD6.dll", L"Zelvane.exe"); },
+         {{"fault", "host folder: %HOST%\\Zelvane.exe is not a Windows program: it is a DLL."}}},
+        {"Zelvane.exe a folder",
+         [](HostFolder &host) {
+             host.Remove(L"Zelvane.exe");
+             ASSERT_TRUE(CreateDirectoryW(host.Below(L"Zelvane.exe").c_str(), nullptr));
+         },
+         {{"fault", "host folder: %HOST%\\Zelvane.exe is a folder, not a program."}}},
+        {"Zelvane.exe of the other bitness",
+         [&](HostFolder &host) { host.Write(L"Zelvane.exe", otherProgram); },
+         {{"ok", std::string("host folder: %HOST% holds Zelvane.exe, a ") + OtherBits + " program."},
+          {"fault", std::string("plug-in: %HOST%\\Plugins\\VelmaroFM.dll is a %BITS% DLL and Zelvane.exe a ") +
+                        OtherBits + " program: it cannot be loaded. Fix: install the " + OtherBits +
+                        " build of the Velmaro FM plug-in: copy Plugins\\VelmaroFM.dll"},
+          {"fault", std::string("receiver library: %HOST%\\gpstmc.dll is a %BITS% DLL and Zelvane.exe a ") + OtherBits +
+                        " program: it cannot be loaded."}}},
+        {"no Zelvane.exe, a receiver of the other bitness than the plug-in",
+         [](HostFolder &host) {
+             host.Remove(L"Zelvane.exe");
+             host.Write(L"gpstmc.dll", HandMadeDll(OtherMachine(), ReceiverFunctionNames()));
+         },
+         {{"fault", "host folder: no Zelvane.exe in %HOST%."},
+          {"ok", "plug-in: %HOST%\\Plugins\\VelmaroFM.dll, version 1.1.0.1."},
+          {"fault", std::string("receiver library: %HOST%\\gpstmc.dll is a ") + OtherBits +
+                        " DLL and the plug-in a %BITS% DLL: it cannot be loaded."}}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        HostFolder host;
+        test.setup(host);
+        const Finished finished = host.Run({L"doctor"});
+        ASSERT_TRUE(finished.ended) << Shown(finished);
+        EXPECT_EQ(finished.exitCode, 1u) << Shown(finished);
+        for (const Expected &line : test.lines) {
+            const std::string text = WithHost(line.text, host);
+            EXPECT_NE(FindLine(finished, line.status, text), "") << line.status << " line with: " << text << "\n"
+                                                                 << Shown(finished);
+        }
+    }
+}
+
+TEST(FmctlDoctor, HealthyButUnusualInstallationsHaveNoFault)
+{
+    const std::string settings = "[VelmaroFM]\r\nCOMPort=3\r\nVolume=12\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : settings)
+        utf16 += std::string{c, '\0'};
+    const struct {
+        const char *name;
+        std::wstring folder;
+        std::string settings;
+    } cases[] = {
+        // Greek, Cyrillic, Hebrew, Japanese and an accented Latin letter.
+        {"a folder named in several scripts",
+         L"Zelvane \u0395\u03bb\u03bb\u03ac\u03b4\u03b1 \u041c\u0438\u0440 "
+         L"\u05e9\u05dc\u05d5\u05dd \u65e5\u672c\u8a9e \u00c5",
+         settings},
+        {"settings in UTF-16 with a byte-order mark", L"Zelvane", utf16},
+        {"settings with Unix line ends", L"Zelvane", "[VelmaroFM]\nCOMPort=3\nVolume=12\n"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        HostFolder host;
+        ASSERT_TRUE(host.InstallBelow(test.folder, test.settings));
+        const std::wstring folder = host.Below(test.folder);
+        const auto before = host.Snapshot();
+        const Finished finished = host.Run({L"--host", folder, L"--json", L"doctor", L"--open"});
+        ASSERT_TRUE(finished.ended) << Shown(finished);
+        EXPECT_EQ(finished.exitCode, 0u) << Shown(finished);
+        const auto objects = JsonLines(finished);
+        for (const JsonObject &object : objects)
+            if (object.count("status") != 0) {
+                EXPECT_NE(object.at("status").text, "fault") << object.at("message").text;
+            }
+        const std::string path = Utf8(folder);
+        const struct {
+            const char *check;
+            std::string message;
+        } lines[] = {
+            {"host", path + " holds Zelvane.exe, a " + Bits + " program."},
+            {"plugin", path + "\\Plugins\\VelmaroFM.dll, version 1.1.0.1."},
+            {"settings", "COM3 in " + path + "\\Plugins\\plugins.ini."},
+            {"volume", "12."},
+            {"receiver", "HWInit opened the receiver on COM3."},
+        };
+        for (const auto &line : lines) {
+            const JsonObject *found = LineOf(objects, line.check);
+            ASSERT_NE(found, nullptr) << line.check << "\n" << Shown(finished);
+            EXPECT_EQ(found->at("message").text, line.message) << line.check;
+        }
+        // The plug-in, loaded from there, read the same port.
+        EXPECT_EQ(host.Calls(), (Calls{"InitV4(0, 3, 38400, 7936)", "SetParam(2, 0)", "Uninit()"}));
+        EXPECT_EQ(host.Snapshot(), before) << "doctor changed a file of the installation";
+    }
 }

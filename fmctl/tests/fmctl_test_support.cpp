@@ -2,6 +2,17 @@
 
 #include <windows.h>
 
+const char SessionOpen[] = "InitV4(0, 3, 38400, 7936)";
+
+Calls Session(std::initializer_list<std::string> middle)
+{
+    Calls calls{SessionOpen};
+    calls.insert(calls.end(), middle.begin(), middle.end());
+    calls.push_back("SetParam(2, 0)");  // HWDeInit: silence, then close
+    calls.push_back("Uninit()");
+    return calls;
+}
+
 std::vector<JsonObject> JsonLines(const Finished &finished)
 {
     std::vector<JsonObject> objects;

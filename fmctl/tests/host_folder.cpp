@@ -1,10 +1,13 @@
 #include "host_folder.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 
 #include "file_tree.h"
 #include "program_folder.h"
+#include "setup_step.h"
 
 namespace {
 bool IsPointerCall(const std::string &function)
@@ -31,25 +34,41 @@ HostFolder::HostFolder(Receiver receiver, const std::string &settings)
     : journal_(folder_.Below(L"journal.txt")),
       script_(folder_.Below(L"script.txt"))
 {
-    Write(L"Zelvane.exe", "");
+    // A program of this build's bitness stands in for Zelvane.exe, whose
+    // bitness the doctor holds the libraries to.
+    Put(L"fmctl.exe", L"Zelvane.exe");
     Put(L"VelmaroFM.dll", L"Plugins\\VelmaroFM.dll");
     // The simulated receiver lies in bin\, the recording one in bin\recording_receiver\.
     Put(receiver == Receiver::Recording ? L"recording_receiver\\gpstmc.dll" : L"gpstmc.dll", L"gpstmc.dll");
     if (!settings.empty())
         folder_.WriteSettings(settings);
     Script({});
-    SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", journal_.c_str());
-    SetEnvironmentVariableW(L"RECORDING_RECEIVER_SCRIPT", script_.c_str());
+    CreateJournalFile(journal_);
+    SetupStep(SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", journal_.c_str()) != 0,
+              "name in RECORDING_RECEIVER_JOURNAL the journal", journal_);
+    SetupStep(SetEnvironmentVariableW(L"RECORDING_RECEIVER_SCRIPT", script_.c_str()) != 0,
+              "name in RECORDING_RECEIVER_SCRIPT the script", script_);
 }
 
 bool HostFolder::Put(const std::wstring &built, const std::wstring &relative) const
 {
-    return CopyFileW((ProgramFolder() + L"\\" + built).c_str(), Below(relative).c_str(), FALSE) != 0;
+    return folder_.CopyIn(ProgramFolder() + L"\\" + built, relative);
+}
+
+bool HostFolder::InstallBelow(const std::wstring &relative, const std::string &settings) const
+{
+    const std::wstring below = relative + L"\\";
+    return Put(L"fmctl.exe", below + L"Zelvane.exe") && Put(L"VelmaroFM.dll", below + L"Plugins\\VelmaroFM.dll") &&
+           Put(L"recording_receiver\\gpstmc.dll", below + L"gpstmc.dll") &&
+           folder_.Write(below + L"Plugins\\plugins.ini", settings);
 }
 
 void HostFolder::Write(const std::wstring &relative, const std::string &text) const { folder_.Write(relative, text); }
 
-void HostFolder::Remove(const std::wstring &relative) const { DeleteFileW(Below(relative).c_str()); }
+void HostFolder::Remove(const std::wstring &relative) const
+{
+    SetupStep(DeleteFileW(Below(relative).c_str()) != 0, "delete", Below(relative));
+}
 
 std::string HostFolder::Read(const std::wstring &relative) const
 {
@@ -115,15 +134,19 @@ std::wstring QuotedCommandLine(const std::wstring &program, const std::vector<st
     return line;
 }
 
-RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &workingFolder)
+RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &workingFolder, HANDLE standardOutput)
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE outWrite = nullptr, errWrite = nullptr;
     InitializeCriticalSection(&out_.lock);
     InitializeCriticalSection(&err_.lock);
-    if (!CreatePipe(&out_.read, &outWrite, &inherit, 0) || !CreatePipe(&err_.read, &errWrite, &inherit, 0))
+    if ((standardOutput == nullptr && !CreatePipe(&out_.read, &outWrite, &inherit, 0)) ||
+        !CreatePipe(&err_.read, &errWrite, &inherit, 0)) {
+        ADD_FAILURE() << "no pipes for fmctl.exe: error " << GetLastError();
         return;
-    SetHandleInformation(out_.read, HANDLE_FLAG_INHERIT, 0);
+    }
+    if (out_.read != nullptr)
+        SetHandleInformation(out_.read, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(err_.read, HANDLE_FLAG_INHERIT, 0);
     HANDLE input =
         CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
@@ -131,7 +154,7 @@ RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
-    startup.hStdOutput = outWrite;
+    startup.hStdOutput = standardOutput != nullptr ? standardOutput : outWrite;
     startup.hStdError = errWrite;
     PROCESS_INFORMATION started{};
     std::wstring line = commandLine;
@@ -141,11 +164,13 @@ RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &
         process_ = started.hProcess;
         processId_ = started.dwProcessId;
     }
-    CloseHandle(outWrite);
+    if (outWrite != nullptr)
+        CloseHandle(outWrite);
     CloseHandle(errWrite);
     if (input != INVALID_HANDLE_VALUE)
         CloseHandle(input);
-    out_.thread = CreateThread(nullptr, 0, Drain, &out_, 0, nullptr);
+    if (out_.read != nullptr)
+        out_.thread = CreateThread(nullptr, 0, Drain, &out_, 0, nullptr);
     err_.thread = CreateThread(nullptr, 0, Drain, &err_, 0, nullptr);
 }
 

@@ -33,8 +33,12 @@ public:
     std::wstring Below(const std::wstring &relative) const { return folder_.Below(relative); }
 
     // Copies a file of the build's bin\ (e.g. L"recording_receiver\\gpstmc.dll") to a
-    // path below the folder; false if the copy failed.
+    // path below the folder; false (and the test failed) if the copy failed.
     bool Put(const std::wstring &built, const std::wstring &relative) const;
+    // A healthy installation in a folder below this one (made on the way),
+    // with the recording receiver and settings of these bytes; false (and
+    // the test failed) if a step failed.
+    bool InstallBelow(const std::wstring &relative, const std::string &settings) const;
     void Write(const std::wstring &relative, const std::string &text) const;
     void Remove(const std::wstring &relative) const;
     std::string Read(const std::wstring &relative) const;
@@ -63,7 +67,9 @@ private:
 // A started fmctl.exe, for the tests that act while it runs.
 class RunningFmctl {
 public:
-    RunningFmctl(const std::wstring &commandLine, const std::wstring &workingFolder);
+    // standardOutput, when given, is the child's standard output (an
+    // inheritable handle) in place of a pipe this object reads.
+    RunningFmctl(const std::wstring &commandLine, const std::wstring &workingFolder, HANDLE standardOutput = nullptr);
     ~RunningFmctl();
     RunningFmctl(const RunningFmctl &) = delete;
     RunningFmctl &operator=(const RunningFmctl &) = delete;

@@ -27,7 +27,7 @@ SKIPPED = 77
 WINDOWS_EXTENSIONS = (".exe", ".dll", ".txt", ".ini", ".zip", ".msc")
 # What the listener brings or Windows has: never in the package.
 PROVIDED = {"zelvane.exe", "gpstmc.dll", "plugins.ini", "plugins\\plugins.ini", "devmgmt.msc"}
-HOST_PATH = re.compile(r"^(C:\\|%LOCALAPPDATA%)")
+HOST_PATH = re.compile(r"^(C:\\|%LOCALAPPDATA%|%TEMP%)")
 # Made beside the ZIP by the package step, or by the setup program when it
 # installs; checked where they are made.
 BESIDE_THE_ZIP = {"velmarofm-1.1.0.1-win32.zip", "velmarofm-1.1.0.1-setup.exe",
@@ -171,8 +171,11 @@ class Checker:
                 self.check_word(word)
         for line in code:
             line = re.sub(r"'[^']*'", "", line.split("   #")[0])
-            # The setup's /D= folder runs to the end of the line, blanks and all.
-            line = re.sub(r"/D=(C:\\|%LOCALAPPDATA%).*$", "", line)
+            # A quoted path on the listener's system is one path, blanks and all.
+            line = re.sub(r'"(C:\\|%LOCALAPPDATA%|%TEMP%)[^"]*"', "", line)
+            # The setup's /D= and the uninstaller's _?= folder run to the end
+            # of the line, blanks and all.
+            line = re.sub(r"(/D=|_\?=)(C:\\|%LOCALAPPDATA%).*$", "", line)
             for word in line.split():
                 self.check_word(word)
 

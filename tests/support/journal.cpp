@@ -1,8 +1,11 @@
 #include "journal.h"
 
+#include <windows.h>
+
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "setup_step.h"
 
 std::string RecordedCall::Text() const
 {
@@ -35,12 +38,19 @@ std::vector<RecordedCall> ParseJournal(const std::string &text)
     return calls;
 }
 
+bool CreateJournalFile(const std::wstring &path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!SetupStep(file != INVALID_HANDLE_VALUE, "create the empty journal", path))
+        return false;
+    CloseHandle(file);
+    return true;
+}
+
 std::vector<RecordedCall> ReadJournalFile(const std::wstring &path)
 {
-    std::ifstream file(path.c_str(), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return ParseJournal(text.str());
+    return ParseJournal(ReadWholeFile(path, "the journal"));
 }
 
 std::vector<std::string> CallTexts(const std::vector<RecordedCall> &calls)

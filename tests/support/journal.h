@@ -1,4 +1,7 @@
 // Reading the recording receiver's journal (in-process or from its file).
+// A journal file is made, empty, before the receiver may write to it, so
+// that one missing or unreadable when the test reads it fails the test
+// instead of passing for "no receiver calls".
 #pragma once
 
 #include <stdint.h>
@@ -16,6 +19,9 @@ struct RecordedCall {
 };
 
 std::vector<RecordedCall> ParseJournal(const std::string &text);
+// An empty journal at path, replacing any; false, and the test failed, if it cannot be made.
+bool CreateJournalFile(const std::wstring &path);
+// The calls in the file; a test failure if it cannot be opened or read.
 std::vector<RecordedCall> ReadJournalFile(const std::wstring &path);
 
 // The calls as Text(), in order.

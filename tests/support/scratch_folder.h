@@ -1,6 +1,8 @@
 // A fresh folder under the temporary folder, shaped as a host's folder (an
 // empty Plugins\ below it), removed with all it holds when the object goes.
-// Folders are named without a trailing backslash.
+// Folders are named without a trailing backslash. Each step that does not
+// succeed (making the folder, entering it, writing or copying a file into
+// it, reading the settings) fails the test, naming the step and the path.
 #pragma once
 
 #include <string>
@@ -19,17 +21,19 @@ public:
     const std::wstring &Path() const { return path_; }
     // A path below the folder: Below(L"Plugins\\plugins.ini").
     std::wstring Below(const std::wstring &relative) const { return path_ + L"\\" + relative; }
-    // Both make the folders on the way; false if the file could not be made.
+    // Both make the folders on the way; false (and the test failed) if the
+    // file could not be made.
     bool Write(const std::wstring &relative, const std::string &text) const;
     bool CopyIn(const std::wstring &source, const std::wstring &relative) const;
 
     std::wstring SettingsFile() const { return Below(L"Plugins\\plugins.ini"); }
     bool SettingsFileExists() const;
-    void WriteSettings(const std::string &text) const { Write(L"Plugins\\plugins.ini", text); }
+    bool WriteSettings(const std::string &text) const { return Write(L"Plugins\\plugins.ini", text); }
+    // Its text; a test failure if there is none to read.
     std::string ReadSettings() const;
 
 private:
-    void MakeFoldersTo(const std::wstring &relative) const;
+    bool MakeFoldersTo(const std::wstring &relative) const;
 
     std::wstring path_, previous_;
 };

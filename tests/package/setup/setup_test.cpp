@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -29,6 +32,10 @@ const DWORD SetupTimeoutMs = 60000;
 // The longest a page of the wizard may take to come: installing under the
 // emulated 32-bit guest on a busy machine took more than 15 s.
 const DWORD PageTimeoutMs = 60000;
+const DWORD ProgramTimeoutMs = 20000;
+
+// The exit codes the README documents.
+const long Done = 0, InUse = 3, NotWritten = 4;
 
 const char OtherPlugins[] = "[OtherTuner]\r\nDevice=2\r\nSkin=blue\r\n\r\n"
                             "[VelmaroFM]\r\nCOMPort=3\r\nVolume=9\r\n\r\n"
@@ -95,6 +102,14 @@ std::set<std::wstring> SimulatorFiles()
 }
 
 std::string Narrow(const std::wstring &text) { return std::string(text.begin(), text.end()); }
+
+std::set<std::wstring> NamesOf(const Tree &tree)
+{
+    std::set<std::wstring> names;
+    for (const auto &file : tree)
+        names.insert(file.first);
+    return names;
+}
 
 std::string Listed(const std::set<std::wstring> &names)
 {
@@ -170,6 +185,112 @@ long RunAndWait(const std::wstring &commandLine, DWORD timeoutMs = SetupTimeoutM
 }
 
 std::wstring SetupProgram() { return ProgramFolder() + L"\\setup\\" VELMARO_SETUP_NAME; }
+
+// What the last run of the setup or of the uninstaller wrote to its log in
+// the temporary folder (UTF-16 there), as narrow text; "<no log>" if none.
+const wchar_t SetupLog[] = L"VelmaroFM-Setup.log";
+const wchar_t UninstallLog[] = L"VelmaroFM-Uninstall.log";
+std::wstring TemporaryFile(const wchar_t *name)
+{
+    wchar_t folder[MAX_PATH] = L"";
+    GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + name;
+}
+std::string LogOf(const wchar_t *name)
+{
+    const std::string bytes = ReadFile(TemporaryFile(name));
+    if (bytes.size() < 2 || bytes.compare(0, 2, "\xff\xfe") != 0)
+        return "<no log>";
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const unsigned unit = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+        text += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return text;
+}
+
+// The shortcuts' folder in the start menu of all users.
+std::wstring ShortcutsFolder()
+{
+    wchar_t programs[MAX_PATH] = L"";
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, programs)))
+        return L"<no start menu>";
+    return std::wstring(programs) + L"\\Velmaro FM";
+}
+
+// What a shortcut starts, and in which folder, read through the shell.
+struct Shortcut {
+    std::wstring target, workingFolder;
+};
+bool ReadShortcut(const std::wstring &path, Shortcut &shortcut)
+{
+    IShellLinkW *link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void **>(&link))))
+        return false;
+    IPersistFile *file = nullptr;
+    bool read = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file))) &&
+                SUCCEEDED(file->Load(path.c_str(), STGM_READ));
+    wchar_t text[MAX_PATH] = L"";
+    read = read && SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH));
+    shortcut.target = text;
+    text[0] = L'\0';
+    read = read && SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH));
+    shortcut.workingFolder = text;
+    if (file != nullptr)
+        file->Release();
+    link->Release();
+    return read;
+}
+
+// A program of the installation started as a double-click starts it, from
+// its own folder, and waited for until its window shows; closed as its
+// close box closes it (and ended if it will not) when the object goes.
+class RunningProgram {
+public:
+    RunningProgram(const std::wstring &folder, const std::wstring &program)
+    {
+        std::wstring line = L"\"" + folder + L"\\" + program + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                            &started_))
+            return;
+        CloseHandle(started_.hThread);
+        window_ = WaitForProcessWindow(started_.dwProcessId, L"TForm1", nullptr, ProgramTimeoutMs);
+    }
+    ~RunningProgram()
+    {
+        if (started_.hProcess == nullptr)
+            return;
+        if (!Close())
+            TerminateProcess(started_.hProcess, 1);
+        CloseHandle(started_.hProcess);
+    }
+    RunningProgram(const RunningProgram &) = delete;
+    RunningProgram &operator=(const RunningProgram &) = delete;
+
+    // Its window showed.
+    bool Shown() const { return window_ != nullptr; }
+    // Closes its window and waits, bounded, for it to end; true if it did.
+    bool Close()
+    {
+        if (window_ != nullptr)
+            PostMessageW(window_, WM_CLOSE, 0, 0);
+        window_ = nullptr;
+        return WaitForSingleObject(started_.hProcess, ProgramTimeoutMs) == WAIT_OBJECT_0;
+    }
+    DWORD ExitCode() const
+    {
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(started_.hProcess, &code);
+        return code;
+    }
+
+private:
+    PROCESS_INFORMATION started_{};
+    HWND window_ = nullptr;
+};
 
 bool RegistryEntryExists()
 {
@@ -248,6 +369,9 @@ protected:
         // it; started here, it cannot pass for a process the setup left running.
         GetDesktopWindow();
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, UninstallKey);
+        RemoveTree(ShortcutsFolder());
+        ASSERT_EQ(GetFileAttributesW(ShortcutsFolder().c_str()), INVALID_FILE_ATTRIBUTES)
+            << "shortcuts of an earlier run";
         WriteFile(Host() + L"\\Zelvane.exe", "MZ Zelvane stand-in");
         ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\recording_receiver\\gpstmc.dll").c_str(),
                               (Host() + L"\\gpstmc.dll").c_str(), FALSE));
@@ -256,16 +380,72 @@ protected:
         before_ = TreeOf(Host());
     }
 
-    void TearDown() override { RegDeleteTreeW(HKEY_LOCAL_MACHINE, UninstallKey); }
+    void TearDown() override
+    {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, UninstallKey);
+        RemoveTree(ShortcutsFolder());
+    }
 
     const std::wstring &Host() const { return host_.Path(); }
 
+    // Each run's log begun anew, so that an earlier run's cannot pass for it.
     long Install(const std::wstring &options = L"")
     {
+        DeleteFileW(TemporaryFile(SetupLog).c_str());
         return RunAndWait(L"\"" + SetupProgram() + L"\" /S" + options + L" /D=" + Host());
     }
 
-    long Uninstall() { return RunAndWait(L"\"" + Host() + L"\\VelmaroFM-Uninstall.exe\" /S"); }
+    // As the README has administrators wait for the uninstaller's exit code:
+    // a copy outside the folder, told the folder with _?=.
+    long Uninstall()
+    {
+        DeleteFileW(TemporaryFile(UninstallLog).c_str());
+        ScratchFolder copy{ScratchFolder::KeepCurrentDirectory};
+        if (!copy.CopyIn(Host() + L"\\VelmaroFM-Uninstall.exe", L"VelmaroFM-Uninstall.exe"))
+            return -3;
+        return RunAndWait(L"\"" + copy.Below(L"VelmaroFM-Uninstall.exe") + L"\" /S _?=" + Host());
+    }
+
+    // Makes the installation look like an earlier version's: its version in
+    // the registry, and other bytes in every file of ours that no program
+    // needs in order to run.
+    void MakeEarlier()
+    {
+        const std::set<std::wstring> needed = {L"fmconsole.exe", L"VelmaroFM.dll", L"VelmaroFM-Uninstall.exe"};
+        for (const std::wstring &name : OurFiles()) {
+            if (needed.count(name) == 0) {
+                ASSERT_TRUE(host_.Write(name, "earlier " + Narrow(name))) << Narrow(name);
+            }
+        }
+        const wchar_t earlier[] = L"1.0.0.0";
+        ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, UninstallKey, L"DisplayVersion", REG_SZ, earlier, sizeof earlier),
+                  ERROR_SUCCESS);
+    }
+
+    // Every file of ours as the package holds it.
+    void ExpectOurFilesPackaged(const Tree &now)
+    {
+        for (const std::wstring &name : OurFiles()) {
+            auto packed = Package().find(name);
+            if (packed != Package().end()) {
+                SCOPED_TRACE(Narrow(name));
+                ASSERT_TRUE(now.count(name) == 1) << "missing";
+                EXPECT_TRUE(now.at(name) == packed->second) << "not the package's";
+            }
+        }
+    }
+
+    // The tree as it was before, byte for byte.
+    void ExpectUnchanged(const Tree &before, const Tree &now)
+    {
+        EXPECT_EQ(Listed(NamesOf(now)), Listed(NamesOf(before)));
+        for (const auto &file : before) {
+            auto found = now.find(file.first);
+            if (found != now.end()) {
+                EXPECT_TRUE(found->second == file.second) << Narrow(file.first) << " changed";
+            }
+        }
+    }
 
     // The foreign files are there, byte for byte as before.
     void ExpectForeignFilesKept(const Tree &now)
@@ -301,12 +481,7 @@ TEST_F(SetupTest, SilentInstallPutsEachFileWhereTheReadmeSaysAndTouchesNothingEl
 
     // Each as the package holds it, and the programs the build's own: the
     // plug-in in Plugins and beside the console.
-    for (const std::wstring &name : OurFiles()) {
-        auto packed = Package().find(name);
-        if (packed != Package().end()) {
-            EXPECT_TRUE(now.at(name) == packed->second) << Narrow(name) << " is not the package's";
-        }
-    }
+    ExpectOurFilesPackaged(now);
     const struct {
         const wchar_t *installed, *built;
     } copies[] = {{L"Plugins\\VelmaroFM.dll", L"VelmaroFM.dll"},
@@ -350,29 +525,14 @@ TEST_F(SetupTest, InstalledConsoleRunsOverTheHostsSettings)
     ASSERT_EQ(Install(), 0);
     ScratchFolder elsewhere{ScratchFolder::MakeCurrentDirectory};  // the journal must not land in the host's folder
     const std::wstring journal = elsewhere.Path() + L"\\journal.txt";
-    SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", journal.c_str());
+    ASSERT_TRUE(CreateJournalFile(journal));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", journal.c_str()));
 
-    // Started as a double-click starts it: from its own folder.
-    std::wstring line = L"\"" + Host() + L"\\fmconsole.exe\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    ASSERT_TRUE(
-        CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, Host().c_str(), &startup, &started));
+    RunningProgram console(Host(), L"fmconsole.exe");
     SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", nullptr);
-    CloseHandle(started.hThread);
-    HWND window = WaitForProcessWindow(started.dwProcessId, L"TForm1", nullptr, 20000);
-    EXPECT_TRUE(window != nullptr) << "the console's window never showed";
-    if (window != nullptr)
-        PostMessageW(window, WM_CLOSE, 0, 0);
-    const bool ended = WaitForSingleObject(started.hProcess, 15000) == WAIT_OBJECT_0;
-    if (!ended)
-        TerminateProcess(started.hProcess, 1);
-    DWORD code = 1;
-    GetExitCodeProcess(started.hProcess, &code);
-    CloseHandle(started.hProcess);
-    ASSERT_TRUE(ended) << "the console did not close";
-    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(console.Shown()) << "the console's window never showed";
+    ASSERT_TRUE(console.Close()) << "the console did not close";
+    EXPECT_EQ(console.ExitCode(), 0u);
 
     // It opened the receiver on the port of the host's Plugins\plugins.ini.
     const std::vector<std::string> calls = CallTexts(ReadJournalFile(journal));
@@ -429,7 +589,12 @@ TEST_F(SetupTest, UninstallRemovesExactlyOurFilesAndTheRegistryEntry)
 {
     ASSERT_EQ(Install(L" /SIMULATOR"), 0);
     ASSERT_TRUE(RegistryEntryExists());
-    ASSERT_EQ(Uninstall(), 0);
+    // As Windows runs it: the command registered, which hands over to a copy
+    // of the uninstaller and returns at once (0 only says it started).
+    const std::wstring quiet = RegistryText(L"QuietUninstallString");
+    DeleteFileW(TemporaryFile(UninstallLog).c_str());
+    ASSERT_EQ(RunAndWait(quiet), 0) << Narrow(quiet);
+    EXPECT_NE(LogOf(UninstallLog).find("Removed. Exit code 0."), std::string::npos) << LogOf(UninstallLog);
     const Tree now = TreeOf(Host());
     ExpectForeignFilesKept(now);
     EXPECT_EQ(Listed(Added(now)), Listed({}));
@@ -458,39 +623,273 @@ TEST_F(SetupTest, InstallsIntoAFolderWithoutZelvaneWhenTold)
     EXPECT_EQ(Listed(Added(TreeOf(Host()))), Listed(OurFiles()));
 }
 
+TEST_F(SetupTest, ShortcutsStartTheConsoleInZelvanesFolderAndTheGuideUntilUninstalled)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    ASSERT_EQ(Install(), Done) << LogOf(SetupLog);
+    EXPECT_EQ(Listed(NamesOf(TreeOf(ShortcutsFolder()))), Listed({L"Velmaro FM Console.lnk", L"Velmaro FM Guide.lnk"}));
+    Shortcut console, guide;
+    ASSERT_TRUE(ReadShortcut(ShortcutsFolder() + L"\\Velmaro FM Console.lnk", console));
+    EXPECT_EQ(Narrow(console.target), Narrow(Host() + L"\\fmconsole.exe"));
+    EXPECT_EQ(Narrow(console.workingFolder), Narrow(Host())) << "so that it reads Zelvane's plugins.ini";
+    ASSERT_TRUE(ReadShortcut(ShortcutsFolder() + L"\\Velmaro FM Guide.lnk", guide));
+    EXPECT_EQ(Narrow(guide.target), Narrow(Host() + L"\\VelmaroFM-Readme.txt"));
+    CoUninitialize();
+
+    ASSERT_EQ(Uninstall(), Done) << LogOf(UninstallLog);
+    EXPECT_EQ(GetFileAttributesW(ShortcutsFolder().c_str()), INVALID_FILE_ATTRIBUTES) << "the shortcuts stayed";
+}
+
+TEST_F(SetupTest, NoShortcutsWhenLeftOutAndNoneOnTheUpgradeAfter)
+{
+    ASSERT_EQ(Install(), Done);
+    ASSERT_NE(GetFileAttributesW(ShortcutsFolder().c_str()), INVALID_FILE_ATTRIBUTES) << "no shortcuts by default";
+    ASSERT_EQ(Install(L" /NOSHORTCUTS"), Done) << LogOf(SetupLog);
+    EXPECT_EQ(GetFileAttributesW(ShortcutsFolder().c_str()), INVALID_FILE_ATTRIBUTES) << "left out, they stayed";
+    ASSERT_EQ(Install(), Done) << LogOf(SetupLog);
+    EXPECT_EQ(GetFileAttributesW(ShortcutsFolder().c_str()), INVALID_FILE_ATTRIBUTES)
+        << "an upgrade keeps the earlier choice";
+    EXPECT_EQ(Listed(Added(TreeOf(Host()))), Listed(OurFiles()));
+}
+
+TEST_F(SetupTest, AFirstInstallationThatFailsLeavesNothingBehind)
+{
+    // A folder where the console's shortcut is first written: the run fails
+    // once every file is in its place.
+    const std::wstring blocked = ShortcutsFolder() + L"\\Velmaro FM Console.lnk.velmaro-new";
+    ASSERT_EQ(SHCreateDirectoryExW(nullptr, blocked.c_str(), nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(Install(L" /SIMULATOR"), NotWritten);
+    const std::string log = LogOf(SetupLog);
+    EXPECT_NE(log.find("Could not make the shortcut"), std::string::npos) << log;
+    const Tree now = TreeOf(Host());
+    ExpectForeignFilesKept(now);
+    EXPECT_EQ(Listed(Added(now)), Listed({}));
+    EXPECT_EQ(GetFileAttributesW((Host() + L"\\VelmaroFM-Simulator").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the folder it made stayed";
+    EXPECT_EQ(Listed(NamesOf(TreeOf(ShortcutsFolder()))), Listed({})) << "a shortcut stayed";
+    EXPECT_FALSE(RegistryEntryExists());
+}
+
+// What holds a file of ours while silent runs are made: a program of the
+// installation started from the folder (the console, or a copy of it running
+// as Zelvane.exe, which holds the console's VelmaroFM.dll as Zelvane holds
+// Plugins\VelmaroFM.dll), or this test holding a file open without sharing
+// (one the run replaces, or an earlier copy that a run left for the next
+// restart because a program still ran from it). Once it is let go, the run
+// that follows succeeds.
+enum class Then { Upgrade, Uninstall };
+struct HoldCase {
+    const char *name;
+    const wchar_t *program;  // started from the folder, or null
+    const wchar_t *file;     // held open, or null; a copy of fmctl.exe if not installed
+    const char *named;       // how the log names what holds
+    Then then;
+};
+const HoldCase HoldCases[] = {
+    {"Console", L"fmconsole.exe", nullptr, "fmconsole.exe (running)", Then::Upgrade},
+    {"Zelvane", L"Zelvane.exe", nullptr, "Zelvane.exe (running)", Then::Upgrade},
+    {"InstalledFile", nullptr, L"Plugins\\VelmaroFM-settings-example.txt",
+     "Plugins\\VelmaroFM-settings-example.txt (in use)", Then::Upgrade},
+    {"CopyLeftForTheRestart", nullptr, L"fmctl.exe.velmaro-old", "fmctl.exe.velmaro-old (in use)", Then::Uninstall},
+};
+
+void PrintTo(const HoldCase &row, std::ostream *out) { *out << row.name; }
+
+class InUseTest : public SetupTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(InUseTest, SilentRunsChangeNothingWhileAFileIsHeldAndSucceedOnceItIsNot)
+{
+    const HoldCase &row = GetParam();
+    ASSERT_EQ(Install(), Done);
+    if (row.program != nullptr && std::wstring(row.program) == L"Zelvane.exe") {
+        ASSERT_TRUE(host_.CopyIn(Host() + L"\\fmconsole.exe", L"Zelvane.exe"));
+        before_[L"Zelvane.exe"] = ReadFile(Host() + L"\\Zelvane.exe");
+    }
+    if (row.file != nullptr && GetFileAttributesW(host_.Below(row.file).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        ASSERT_TRUE(host_.CopyIn(Host() + L"\\fmctl.exe", row.file));
+    }
+    ASSERT_NO_FATAL_FAILURE(MakeEarlier());
+    const Tree earlier = TreeOf(Host());  // before the hold, which would keep a file from being read
+    std::unique_ptr<RunningProgram> program;
+    if (row.program != nullptr) {
+        program = std::make_unique<RunningProgram>(Host(), row.program);
+        ASSERT_TRUE(program->Shown()) << "its window never showed";
+    }
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (row.file != nullptr) {
+        held = CreateFileW(host_.Below(row.file).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+
+    EXPECT_EQ(Install(), InUse);
+    const std::string setupLog = LogOf(SetupLog);
+    EXPECT_NE(setupLog.find(row.named), std::string::npos) << setupLog;
+    EXPECT_NE(setupLog.find("Nothing was changed"), std::string::npos) << setupLog;
+    EXPECT_EQ(Uninstall(), InUse);
+    const std::string uninstallLog = LogOf(UninstallLog);
+    EXPECT_NE(uninstallLog.find(row.named), std::string::npos) << uninstallLog;
+
+    if (program != nullptr) {
+        ASSERT_TRUE(program->Close()) << "it did not close";
+    }
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
+    ExpectUnchanged(earlier, TreeOf(Host()));
+    EXPECT_EQ(Narrow(RegistryText(L"DisplayVersion")), "1.0.0.0") << "the entry changed, or went";
+
+    if (row.then == Then::Upgrade) {
+        ASSERT_EQ(Install(), Done) << LogOf(SetupLog);
+        const Tree now = TreeOf(Host());
+        ExpectForeignFilesKept(now);
+        EXPECT_EQ(Listed(Added(now)), Listed(OurFiles()));
+        ExpectOurFilesPackaged(now);
+        EXPECT_EQ(Narrow(RegistryText(L"DisplayVersion")), "1.1.0.1");
+    } else {
+        ASSERT_EQ(Uninstall(), Done) << LogOf(UninstallLog);
+        const Tree now = TreeOf(Host());
+        ExpectForeignFilesKept(now);
+        EXPECT_EQ(Listed(Added(now)), Listed({})) << "something of ours stayed";
+        EXPECT_FALSE(RegistryEntryExists());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Setup, InUseTest, ::testing::ValuesIn(HoldCases),
+                         [](const ::testing::TestParamInfo<HoldCase> &info) { return info.param.name; });
+
+// A name the run needs, taken by a folder: a failure that no look before the
+// run foresees, at each step of the transaction that can fail.
+struct BlockedCase {
+    const char *name;
+    bool uninstall;
+    const wchar_t *folder;  // made below the host's folder
+    const char *says;       // the log's words before the file's path
+};
+const BlockedCase BlockedCases[] = {
+    {"WhereTheNewFileIsWritten", false, L"fmctl.exe.velmaro-new", "Could not write "},
+    {"WhereTheEarlierFileIsKept", false, L"fmctl.exe.velmaro-old", "Could not replace "},
+    {"WhereTheRemovedFileIsKept", true, L"fmctl.exe.velmaro-old", "Could not remove "},
+};
+
+void PrintTo(const BlockedCase &row, std::ostream *out) { *out << row.name; }
+
+class BlockedNameTest : public SetupTest, public ::testing::WithParamInterface<BlockedCase> {};
+
+TEST_P(BlockedNameTest, TheRunFailsPuttingEverythingBackAndSucceedsOnceItIsFree)
+{
+    const BlockedCase &row = GetParam();
+    ASSERT_EQ(Install(), Done);
+    ASSERT_NO_FATAL_FAILURE(MakeEarlier());
+    const Tree earlier = TreeOf(Host());
+    const std::set<std::wstring> shortcuts = NamesOf(TreeOf(ShortcutsFolder()));
+    ASSERT_EQ(shortcuts.size(), 2u);
+    const std::wstring folder = host_.Below(row.folder);
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+
+    EXPECT_EQ(row.uninstall ? Uninstall() : Install(), NotWritten);
+    const std::string log = LogOf(row.uninstall ? UninstallLog : SetupLog);
+    EXPECT_NE(log.find(row.says + Narrow(Host()) + "\\fmctl.exe."), std::string::npos) << log;
+    EXPECT_NE(log.find("Nothing was changed"), std::string::npos) << log;
+    ExpectUnchanged(earlier, TreeOf(Host()));
+    EXPECT_EQ(Listed(NamesOf(TreeOf(ShortcutsFolder()))), Listed(shortcuts));
+    EXPECT_EQ(Narrow(RegistryText(L"DisplayVersion")), "1.0.0.0");
+
+    ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
+    if (row.uninstall) {
+        ASSERT_EQ(Uninstall(), Done) << LogOf(UninstallLog);
+        EXPECT_EQ(Listed(Added(TreeOf(Host()))), Listed({}));
+        EXPECT_FALSE(RegistryEntryExists());
+    } else {
+        ASSERT_EQ(Install(), Done) << LogOf(SetupLog);
+        ExpectOurFilesPackaged(TreeOf(Host()));
+        EXPECT_EQ(Narrow(RegistryText(L"DisplayVersion")), "1.1.0.1");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Setup, BlockedNameTest, ::testing::ValuesIn(BlockedCases),
+                         [](const ::testing::TestParamInfo<BlockedCase> &info) { return info.param.name; });
+
 }  // namespace
 
 namespace {
 
-// The setup's own dialog, as a person sees it: its main window, the
-// question box told apart by its Yes and No buttons.
-struct QuestionSearch {
+// The setup's own windows, as a person sees them: its main window, and a
+// message box over it, told apart by its buttons.
+struct BoxSearch {
     DWORD processId;
+    HWND wizard;
+    std::vector<int> buttons;
     HWND found;
 };
-BOOL CALLBACK MatchQuestion(HWND window, LPARAM parameter)
+BOOL CALLBACK MatchBox(HWND window, LPARAM parameter)
 {
-    auto *search = reinterpret_cast<QuestionSearch *>(parameter);
+    auto *search = reinterpret_cast<BoxSearch *>(parameter);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process == search->processId && IsWindowVisible(window) && ClassNameOf(window) == DialogClass &&
-        GetDlgItem(window, IDYES) != nullptr && GetDlgItem(window, IDNO) != nullptr) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
+    if (process != search->processId || window == search->wizard || !IsWindowVisible(window) ||
+        ClassNameOf(window) != DialogClass)
+        return TRUE;
+    for (int button : search->buttons)
+        if (GetDlgItem(window, button) == nullptr)
+            return TRUE;
+    search->found = window;
+    return FALSE;
 }
-HWND WaitForQuestion(DWORD processId, DWORD timeoutMs = PageTimeoutMs)
+HWND WaitForBox(DWORD processId, HWND wizard, const std::vector<int> &buttons)
 {
-    QuestionSearch search{processId, nullptr};
+    BoxSearch search{processId, wizard, buttons, nullptr};
     WaitFor(
         [&] {
-            EnumWindows(MatchQuestion, reinterpret_cast<LPARAM>(&search));
+            EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
             return search.found != nullptr;
         },
-        timeoutMs);
+        PageTimeoutMs);
     return search.found;
 }
+
+// The setup started as a person starts it, with the wizard; ended if it is
+// still running when the object goes.
+class InteractiveSetup {
+public:
+    explicit InteractiveSetup(const std::wstring &options)
+    {
+        std::wstring line = L"\"" + SetupProgram() + L"\"" + options;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started_))
+            CloseHandle(started_.hThread);
+    }
+    ~InteractiveSetup()
+    {
+        if (started_.hProcess == nullptr)
+            return;
+        if (WaitForSingleObject(started_.hProcess, 0) != WAIT_OBJECT_0)
+            TerminateProcess(started_.hProcess, 1);
+        CloseHandle(started_.hProcess);
+    }
+    InteractiveSetup(const InteractiveSetup &) = delete;
+    InteractiveSetup &operator=(const InteractiveSetup &) = delete;
+
+    DWORD ProcessId() const { return started_.dwProcessId; }
+    // Its main window, the only one it opens at first; null if none came.
+    HWND Wizard() const
+    {
+        return started_.hProcess != nullptr
+                   ? WaitForProcessWindow(started_.dwProcessId, DialogClass, nullptr, PageTimeoutMs)
+                   : nullptr;
+    }
+    // Waits, bounded, for it to end: its exit code, or -1.
+    long ExitCode() const
+    {
+        if (!WaitPumping(started_.hProcess, PageTimeoutMs))
+            return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(started_.hProcess, &code);
+        return static_cast<long>(code);
+    }
+
+private:
+    PROCESS_INFORMATION started_{};
+};
 
 // The caption of a button without its access-key marker.
 std::wstring ButtonCaption(HWND dialog, int id)
@@ -510,6 +909,22 @@ bool ClickWhenShown(HWND wizard, const std::wstring &caption)
     return true;
 }
 
+// The licence accepted, the components left as they are, and Install
+// clicked on the folder page, each page waited for.
+::testing::AssertionResult ClickThroughToInstall(HWND wizard)
+{
+    if (wizard == nullptr)
+        return ::testing::AssertionFailure() << "the setup's window never showed";
+    const struct {
+        const wchar_t *button;
+        const char *page;
+    } pages[] = {{L"I Agree", "licence"}, {L"Next >", "components"}, {L"Install", "folder"}};
+    for (const auto &page : pages)
+        if (!ClickWhenShown(wizard, page.button))
+            return ::testing::AssertionFailure() << "no " << page.page << " page";
+    return ::testing::AssertionSuccess();
+}
+
 // Every child's text of a message box, where its message stands.
 std::wstring TextsOf(HWND box)
 {
@@ -523,30 +938,11 @@ TEST_F(SetupTest, WarnsWithoutRefusingWhenTheFolderHoldsNoZelvane)
 {
     DeleteFileW((Host() + L"\\Zelvane.exe").c_str());
     before_.erase(L"Zelvane.exe");
-    std::wstring line = L"\"" + SetupProgram() + L"\" /D=" + Host();
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
-    CloseHandle(started.hThread);
-    struct Ender {
-        HANDLE process;
-        ~Ender()
-        {
-            if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0)
-                TerminateProcess(process, 1);
-            CloseHandle(process);
-        }
-    } ender{started.hProcess};
+    InteractiveSetup setup(L" /D=" + Host());
+    HWND wizard = setup.Wizard();
+    ASSERT_TRUE(ClickThroughToInstall(wizard));
 
-    // The only window it opens at first.
-    HWND wizard = WaitForProcessWindow(started.dwProcessId, DialogClass, nullptr, PageTimeoutMs);
-    ASSERT_TRUE(wizard != nullptr) << "the setup's window never showed";
-    ASSERT_TRUE(ClickWhenShown(wizard, L"I Agree")) << "licence page";
-    ASSERT_TRUE(ClickWhenShown(wizard, L"Next >")) << "components page";
-    ASSERT_TRUE(ClickWhenShown(wizard, L"Install")) << "folder page";
-
-    HWND question = WaitForQuestion(started.dwProcessId);
+    HWND question = WaitForBox(setup.ProcessId(), wizard, {IDYES, IDNO});
     ASSERT_TRUE(question != nullptr) << "no warning about the missing Zelvane.exe";
     const std::wstring warning = TextsOf(question);
     EXPECT_NE(warning.find(L"holds no Zelvane.exe"), std::wstring::npos) << Narrow(warning);
@@ -558,15 +954,77 @@ TEST_F(SetupTest, WarnsWithoutRefusingWhenTheFolderHoldsNoZelvane)
     EXPECT_EQ(Listed(Added(TreeOf(Host()))), Listed({}));
 
     // Yes: installed there all the same.
-    question = WaitForQuestion(started.dwProcessId);
+    question = WaitForBox(setup.ProcessId(), wizard, {IDYES, IDNO});
     ASSERT_TRUE(question != nullptr) << "no warning the second time";
     PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
     ASSERT_TRUE(ClickWhenShown(wizard, L"Finish")) << "no finish page";
-    ASSERT_TRUE(WaitPumping(started.hProcess, PageTimeoutMs)) << "the setup did not end";
-    DWORD code = 1;
-    GetExitCodeProcess(started.hProcess, &code);
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(setup.ExitCode(), Done);
     EXPECT_EQ(Listed(Added(TreeOf(Host()))), Listed(OurFiles()));
+}
+
+TEST_F(SetupTest, WizardNamesTheRunningConsoleAndGoesOnWithRetryOnceItHasEnded)
+{
+    ASSERT_EQ(Install(), Done);
+    ASSERT_NO_FATAL_FAILURE(MakeEarlier());
+    RunningProgram console(Host(), L"fmconsole.exe");
+    ASSERT_TRUE(console.Shown()) << "the console's window never showed";
+    const Tree earlier = TreeOf(Host());
+
+    InteractiveSetup setup(L"");
+    HWND wizard = setup.Wizard();
+    ASSERT_TRUE(ClickThroughToInstall(wizard));
+
+    HWND box = WaitForBox(setup.ProcessId(), wizard, {IDRETRY, IDCANCEL});
+    ASSERT_TRUE(box != nullptr) << "nothing said the console runs";
+    const std::wstring told = TextsOf(box);
+    EXPECT_NE(told.find(L"fmconsole.exe (running)"), std::wstring::npos) << Narrow(told);
+    EXPECT_NE(told.find(L"then click Retry"), std::wstring::npos) << Narrow(told);
+
+    // Cancel: back on the folder page, nothing changed.
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, PageTimeoutMs)) << "Cancel did not close the box";
+    ExpectUnchanged(earlier, TreeOf(Host()));
+    ASSERT_TRUE(ClickWhenShown(wizard, L"Install")) << "not back on the folder page";
+
+    // Retry, once the console has ended: installed.
+    box = WaitForBox(setup.ProcessId(), wizard, {IDRETRY, IDCANCEL});
+    ASSERT_TRUE(box != nullptr) << "nothing said the console runs, the second time";
+    ASSERT_TRUE(console.Close()) << "the console did not close";
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDRETRY, BN_CLICKED), 0);
+    ASSERT_TRUE(ClickWhenShown(wizard, L"Finish")) << "no finish page";
+    EXPECT_EQ(setup.ExitCode(), Done);
+    const Tree now = TreeOf(Host());
+    ExpectForeignFilesKept(now);
+    ExpectOurFilesPackaged(now);
+    EXPECT_EQ(Narrow(RegistryText(L"DisplayVersion")), "1.1.0.1");
+}
+
+TEST_F(SetupTest, WizardNamesTheFileThatCouldNotBeWrittenAndChangesNothing)
+{
+    ASSERT_EQ(Install(), Done);
+    ASSERT_NO_FATAL_FAILURE(MakeEarlier());
+    const Tree earlier = TreeOf(Host());
+    ASSERT_TRUE(CreateDirectoryW(host_.Below(L"fmctl.exe.velmaro-new").c_str(), nullptr));
+
+    InteractiveSetup setup(L"");
+    HWND wizard = setup.Wizard();
+    ASSERT_TRUE(ClickThroughToInstall(wizard));
+
+    // Its own box, not NSIS's Abort, Retry and Ignore.
+    HWND box = WaitForBox(setup.ProcessId(), wizard, {IDOK});
+    ASSERT_TRUE(box != nullptr) << "nothing said the file could not be written";
+    const std::wstring told = TextsOf(box);
+    EXPECT_NE(told.find(L"Could not write " + Host() + L"\\fmctl.exe."), std::wstring::npos) << Narrow(told);
+    EXPECT_NE(told.find(L"Nothing was changed"), std::wstring::npos) << Narrow(told);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, PageTimeoutMs)) << "OK did not close the box";
+    ExpectUnchanged(earlier, TreeOf(Host()));
+    EXPECT_EQ(Narrow(RegistryText(L"DisplayVersion")), "1.0.0.0");
+
+    // Cancel, once the aborted run lets it be clicked.
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(wizard, IDCANCEL)) != FALSE; }, PageTimeoutMs));
+    PostMessageW(wizard, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(setup.ExitCode(), NotWritten);
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+// The test support library's own setup steps: each that does not succeed
+// fails the test that took it, naming the step, so that no test passes over
+// a setup it did not make (a journal never written reading as "no calls").
+#include <windows.h>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "journal.h"
+#include "scratch_folder.h"
+
+namespace {
+// Sets a variable for the object's life, then puts back what was there.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const wchar_t *name, const std::wstring &value) : name_(name)
+    {
+        wchar_t previous[32767];
+        const DWORD length = GetEnvironmentVariableW(name, previous, 32767);
+        had_ = length > 0 && length < 32767;
+        if (had_)
+            previous_.assign(previous, length);
+        set_ = SetEnvironmentVariableW(name, value.c_str()) != 0;
+    }
+    ~EnvironmentVariable() { SetEnvironmentVariableW(name_, had_ ? previous_.c_str() : nullptr); }
+    bool Set() const { return set_; }
+
+private:
+    const wchar_t *name_;
+    std::wstring previous_;
+    bool had_ = false, set_ = false;
+};
+}
+
+TEST(SupportJournal, AJournalNeverWrittenFailsTheTestThatReadsIt)
+{
+    ScratchFolder folder{ScratchFolder::KeepCurrentDirectory};
+    const std::wstring journal = folder.Below(L"journal.txt");
+    EXPECT_NONFATAL_FAILURE(ReadJournalFile(journal), "open the journal");
+}
+
+TEST(SupportJournal, AJournalThatCannotBeReadFailsTheTest)
+{
+    ScratchFolder folder{ScratchFolder::KeepCurrentDirectory};
+    // A folder where the journal should be.
+    ASSERT_TRUE(CreateDirectoryW(folder.Below(L"folder.txt").c_str(), nullptr));
+    EXPECT_NONFATAL_FAILURE(ReadJournalFile(folder.Below(L"folder.txt")), "the journal");
+    // A journal that another holder shares with no one.
+    const std::wstring held = folder.Below(L"held.txt");
+    ASSERT_TRUE(CreateJournalFile(held));
+    HANDLE file = CreateFileW(held.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_NONFATAL_FAILURE(ReadJournalFile(held), "open the journal");
+    CloseHandle(file);
+}
+
+TEST(SupportJournal, AnEmptyJournalIsNoCallsAndAWrittenOneItsCalls)
+{
+    ScratchFolder folder{ScratchFolder::KeepCurrentDirectory};
+    const std::wstring journal = folder.Below(L"journal.txt");
+    ASSERT_TRUE(CreateJournalFile(journal));
+    EXPECT_EQ(ReadJournalFile(journal).size(), 0u);
+    ASSERT_TRUE(folder.Write(L"journal.txt", "12 GpsTmc_InitV4 0 3 38400 7936\n20 GpsTmc_Uninit\n"));
+    EXPECT_EQ(CallTexts(ReadJournalFile(journal)), (std::vector<std::string>{"InitV4(0, 3, 38400, 7936)", "Uninit()"}));
+    // Made again, it is empty again.
+    ASSERT_TRUE(CreateJournalFile(journal));
+    EXPECT_EQ(ReadJournalFile(journal).size(), 0u);
+}
+
+TEST(SupportJournal, AJournalThatCannotBeMadeFailsTheTest)
+{
+    ScratchFolder folder{ScratchFolder::KeepCurrentDirectory};
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(CreateJournalFile(folder.Below(L"no-such-folder\\journal.txt"))),
+                            "create the empty journal");
+}
+
+TEST(SupportScratchFolder, EachStepThatFailsFailsTheTestAndNamesTheStep)
+{
+    ScratchFolder folder{ScratchFolder::KeepCurrentDirectory};
+    ASSERT_TRUE(folder.Write(L"file.txt", "text"));
+    // Writing where a folder is; a folder on the way that is a file; a copy
+    // of a file that does not exist; settings that were never written.
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(folder.Write(L"Plugins", "text")), "create the file");
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(folder.Write(L"file.txt\\below.txt", "text")), "make the folder");
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(folder.CopyIn(folder.Below(L"missing.dll"), L"copy.dll")), "copy");
+    EXPECT_NONFATAL_FAILURE(folder.ReadSettings(), "open the settings");
+}
+
+TEST(SupportScratchFolder, AFolderThatCannotBeMadeFailsTheTest)
+{
+    ScratchFolder outer{ScratchFolder::KeepCurrentDirectory};
+    // The temporary folder is one that does not exist.
+    EnvironmentVariable tmp(L"TMP", outer.Below(L"missing\\deeper\\"));
+    EnvironmentVariable temp(L"TEMP", outer.Below(L"missing\\deeper\\"));
+    ASSERT_TRUE(tmp.Set() && temp.Set());
+    EXPECT_NONFATAL_FAILURE(ScratchFolder{ScratchFolder::MakeCurrentDirectory}, "make the scratch folder");
+}
+
+TEST(SupportScratchFolder, AMadeFolderIsEnteredAndLeftAgain)
+{
+    wchar_t before[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, before), 0u);
+    std::wstring inside;
+    {
+        ScratchFolder folder{ScratchFolder::MakeCurrentDirectory};
+        wchar_t current[MAX_PATH];
+        ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, current), 0u);
+        inside = current;
+        EXPECT_EQ(inside, folder.Path());
+        EXPECT_NE(GetFileAttributesW(folder.Below(L"Plugins").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    wchar_t after[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, after), 0u);
+    EXPECT_EQ(std::wstring(after), std::wstring(before));
+    EXPECT_EQ(GetFileAttributesW(inside.c_str()), INVALID_FILE_ATTRIBUTES) << "the folder was not removed";
+}
