@@ -25,8 +25,8 @@ const wchar_t Usage[] =
     L"  --host FOLDER          the folder that holds Zelvane.exe (default: fmctl.exe's folder)\r\n"
     L"  --json                 every output line is one JSON object\r\n"
     L"\r\n"
-    L"Exit status: 0 done (doctor: no fault), 1 a fault was found or the receiver did not\r\n"
-    L"open, 2 a usage error.";
+    L"Exit status: 0 done (doctor: no fault), 1 a fault was found, the receiver did not\r\n"
+    L"open or configure could not save the settings, 2 a usage error.";
 
 namespace {
 // A whole decimal number from low to high, nothing else in the text.

@@ -7,6 +7,7 @@
 #include "frequency.h"
 #include "loaded_plugin.h"
 #include "output.h"
+#include "plugin_warnings.h"
 #include "rds_reading.h"
 #include "receiver_session.h"
 #include "survey.h"
@@ -101,27 +102,37 @@ int Rds(const Options &options, ReceiverSession &session, LoadedPlugin &plugin)
 }
 
 // The dialog shows what the plug-in read at its last HWInit; with a port
-// set, HWInit runs first (and the receiver is closed again after it).
+// set, HWInit runs first (and the receiver is closed again after it). The
+// plug-in says with a warning box when it could not save what the dialog
+// took; then nothing is shown as saved.
 int Configure(const Options &options, const Installation &installation, LoadedPlugin &plugin)
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&controls);
+    std::vector<std::wstring> warnings;
     {
         ReceiverSession session(plugin);
-        if (installation.ReadSettings().port != -1) {
+        if (installation.ReadSettings().port != ComPortNotConfigured) {
             std::wstring ignored;  // a receiver that does not open is no reason not to configure
             session.Open(installation, ignored);
         }
+        PluginWarnings boxes(FromAnsi(plugin.GetModuleName()));
         plugin.ConfigurationDialog();
+        warnings = boxes.Texts();
+    }
+    if (!warnings.empty()) {
+        ReportError(options.json, L"the settings were not saved in " + installation.SettingsPath() +
+                                      L"; the plug-in said: " + OneLine(warnings.front()));
+        return ExitFault;
     }
     const PluginSettings settings = installation.ReadSettings();
     Record record;
     record.Text("settings", installation.SettingsPath());
-    settings.port == -1 ? record.Null("port") : record.Number("port", settings.port);
+    settings.port == ComPortNotConfigured ? record.Null("port") : record.Number("port", settings.port);
     record.Number("volume", settings.volume);
     Emit(options.json, record,
-         L"settings: " + (settings.port == -1 ? std::wstring(L"no port") : PortName(settings.port)) + L", volume " +
-             std::to_wstring(settings.volume) + L" in " + installation.SettingsPath());
+         L"settings: " + (settings.port == ComPortNotConfigured ? std::wstring(L"no port") : PortName(settings.port)) +
+             L", volume " + std::to_wstring(settings.volume) + L" in " + installation.SettingsPath());
     return ExitDone;
 }
 

@@ -1,5 +1,6 @@
-// fmctl doctor: the report, the settings and serial port checks, --open, and
-// the order of all checks. The files' checks are in doctor_files.cpp.
+// fmctl doctor: the report, the serial port check, --open, and the order of
+// all checks. The files' checks are in doctor_files.cpp, the settings' in
+// doctor_settings.cpp.
 #include "doctor.h"
 
 #include <windows.h>
@@ -26,6 +27,11 @@ void Report::Line(Status status, const char *id, const wchar_t *label, const std
     plain.resize(9, L' ');
     plain += std::wstring(label) + L": " + finding + (remedy.empty() ? L"" : L" Fix: " + remedy);
     Emit(json_, record, plain);
+}
+
+bool HeldByAnotherProgram(unsigned long error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
 namespace {
@@ -56,60 +62,6 @@ PortState ProbePort(int port, DWORD &code)
     if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION)
         return PortState::Busy;
     return PortState::Unknown;
-}
-
-// Returns the port when the settings let HWInit open the receiver, else -1.
-int CheckSettings(Report &report, const Installation &installation)
-{
-    const std::wstring file = installation.SettingsPath();
-    const std::wstring configure =
-        L"run \"fmctl configure\" (or the plug-in's configuration in Zelvane) and set the receiver's port; "
-        L"Zelvane reads this file only when it starts with " +
-        installation.Folder() + L" as its working folder.";
-    const PluginSettings settings = installation.ReadSettings();
-    int usablePort = -1;
-    if (settings.pathTooLong)
-        report.Line(Status::Fault, "settings", L"settings",
-                    file + L" is " + std::to_wstring(file.size()) +
-                        L" characters long: the plug-in reads no settings from a path of " + std::to_wstring(MAX_PATH) +
-                        L" characters or more, so no COM port is set.",
-                    L"move Zelvane to a folder whose path is at most " + std::to_wstring(MAX_PATH - 21) +
-                        L" characters long.");
-    else if (!settings.fileExists)
-        report.Line(Status::Fault, "settings", L"settings", L"no " + file + L", so no COM port is set.", configure);
-    else if (!settings.sectionExists)
-        report.Line(Status::Fault, "settings", L"settings",
-                    file + L" has no [VelmaroFM] section, so no COM port is set.", configure);
-    else if (settings.port == -1)
-        report.Line(Status::Fault, "settings", L"settings",
-                    L"COM port not defined in " + file + (settings.portGiven ? L" (COMPort=-1)." : L" (no COMPort)."),
-                    configure);
-    else if (settings.port < 1 || settings.port > 255)
-        report.Line(Status::Fault, "settings", L"settings",
-                    L"COMPort=" + std::to_wstring(settings.port) + L" in " + file +
-                        L" is not a serial port number (1..255).",
-                    L"run \"fmctl configure\" and enter the number n of the port COMn the receiver is on.");
-    else {
-        report.Line(Status::Ok, "settings", L"settings", PortName(settings.port) + L" in " + file + L".");
-        usablePort = settings.port;
-    }
-    if (settings.sectionExists) {
-        if (settings.volume < 1 || settings.volume > 15)
-            report.Line(Status::Fault, "volume", L"volume",
-                        L"Volume=" + std::to_wstring(settings.volume) + L" in " + file + L" is outside 1..15" +
-                            (settings.volume == 0 ? L": the receiver stays silent." : L"."),
-                        L"run \"fmctl configure\" and enter a volume from 1 to 15.");
-        else
-            report.Line(Status::Ok, "volume", L"volume",
-                        std::to_wstring(settings.volume) +
-                            (settings.volumeGiven ? L"." : L" (the plug-in's default)."));
-    }
-    const std::wstring stray = installation.Path(L"plugins.ini");
-    if (FileExists(stray) && GetPrivateProfileIntW(L"VelmaroFM", L"COMPort", -2, stray.c_str()) != -2u)
-        report.Line(Status::Warning, "stray_settings", L"stray settings",
-                    stray + L" has a [VelmaroFM] section that the plug-in never reads.",
-                    L"set the port and volume in " + file + L" instead (\"fmctl configure\").");
-    return usablePort;
 }
 
 void CheckSerialPort(Report &report, int port)
@@ -164,7 +116,9 @@ int RunDoctor(const Options &options, const Installation &installation)
         return report.Finish();
     CheckPlugin(report, installation, findings);
     CheckReceiverLibrary(report, installation, findings);
-    findings.port = CheckSettings(report, installation);
+    CheckSettings(report, installation, findings);
+    CheckSaving(report, installation);
+    CheckVirtualStore(report, installation, findings);
     if (findings.port != -1)
         CheckSerialPort(report, findings.port);
     CheckConsolePlugin(report, installation, findings);

@@ -36,8 +36,13 @@ struct Findings {
     uint16_t hostMachine = 0;    // Zelvane.exe's, 0 when it could not be read
     uint16_t pluginMachine = 0;  // the plug-in's, 0 unless it reads as the plug-in
     FileVersion pluginVersion;
-    int port = -1;  // set when the settings let HWInit open the receiver
+    PluginSettings settings;  // plugins.ini below the host, as HWInit reads it
+    int port = -1;            // set when the settings let HWInit open the receiver
 };
+
+// A file another program holds open without sharing it, by the error its
+// opening gave.
+bool HeldByAnotherProgram(unsigned long error);
 
 // The installation's files (doctor_files.cpp). CheckHost returns false when
 // there is no host folder, so nothing else can be checked.
@@ -45,6 +50,12 @@ bool CheckHost(Report &report, const Installation &installation, Findings &findi
 void CheckPlugin(Report &report, const Installation &installation, Findings &findings);
 void CheckReceiverLibrary(Report &report, const Installation &installation, const Findings &findings);
 void CheckConsolePlugin(Report &report, const Installation &installation, const Findings &findings);
+
+// The plug-in's settings (doctor_settings.cpp): what they say, whether this
+// account could save them now, and a VirtualStore copy beside them.
+void CheckSettings(Report &report, const Installation &installation, Findings &findings);
+void CheckSaving(Report &report, const Installation &installation);
+void CheckVirtualStore(Report &report, const Installation &installation, const Findings &findings);
 
 // The whole doctor; returns the exit status.
 int RunDoctor(const Options &options, const Installation &installation);

@@ -50,7 +50,7 @@ struct Counterpart {
 
 std::wstring Unreadable(const std::wstring &path, DWORD error)
 {
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+    if (HeldByAnotherProgram(error))
         return path + L" is held open by another program that lets no one read it (" + SystemError(error) +
                L"): Zelvane cannot load it either.";
     return path + L" cannot be read (" + SystemError(error) + L").";
@@ -58,7 +58,7 @@ std::wstring Unreadable(const std::wstring &path, DWORD error)
 
 std::wstring UnreadableRemedy(DWORD error, const std::wstring &replace)
 {
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+    if (HeldByAnotherProgram(error))
         return L"close the program that holds it (an unpacker, a download or a virus scanner still at work), or "
                L"restart Windows, and run the doctor again.";
     return replace + L".";

@@ -1,18 +1,25 @@
-// The host's folder as the plug-in sees it: where its files lie and what its
-// settings say. Read only; nothing here writes a file.
+// The host's folder as the plug-in sees it: where its files lie, what its
+// settings say and whether they could be saved. Read only; nothing here
+// writes or makes a file.
 #pragma once
 
 #include <string>
 
+#include "settings_file.h"
+
 struct PluginSettings {
     bool pathTooLong = false;  // the plug-in reads no settings from such a path
     bool fileExists = false;
+    DWORD readError = 0;  // the file is there but cannot be opened to read: why
     bool sectionExists = false;
-    int port = -1;  // as HWInit reads it: -1 when the key or file is missing
+    int port = ComPortNotConfigured;  // as HWInit reads it
     bool portGiven = false;
-    int volume = 14;  // as HWInit reads it, before its cut to 16 bits
+    int volume = VolumeDefault;  // as HWInit reads it, before its cut to 16 bits
     bool volumeGiven = false;
 };
+
+// The plug-in's settings in a plugins.ini, read as HWInit reads them.
+PluginSettings ReadPluginSettings(const std::wstring &file);
 
 class Installation {
 public:
@@ -26,8 +33,18 @@ public:
         return folder_ + (!folder_.empty() && folder_.back() == L'\\' ? L"" : L"\\") + relative;
     }
     std::wstring PluginPath() const { return Path(L"Plugins\\VelmaroFM.dll"); }
-    std::wstring SettingsPath() const { return Path(L"Plugins\\plugins.ini"); }
-    PluginSettings ReadSettings() const;
+    std::wstring SettingsFolder() const { return Path(SettingsFolderBelowHost); }
+    std::wstring SettingsPath() const { return Path(SettingsFileBelowHost); }
+    PluginSettings ReadSettings() const { return ReadPluginSettings(SettingsPath()); }
+    // Whether this account could save the settings now, as the plug-in
+    // writes them: 0 if so, else the system's error code, ERROR_PATH_NOT_FOUND
+    // when there is no Plugins folder.
+    DWORD SettingsWriteError() const;
+    // Where Windows keeps this account's copy of the settings file for the
+    // programs whose writes it redirects (UAC file virtualization):
+    // %LOCALAPPDATA%\VirtualStore\ and the file's path without its drive.
+    // Empty for a path without a drive letter.
+    std::wstring VirtualStoreCopy() const;
 
 private:
     std::wstring folder_;

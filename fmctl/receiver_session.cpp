@@ -38,7 +38,7 @@ ReceiverSession::~ReceiverSession()
 bool ReceiverSession::Open(const Installation &installation, std::wstring &error)
 {
     const PluginSettings settings = installation.ReadSettings();
-    if (settings.port == -1) {
+    if (settings.port == ComPortNotConfigured) {
         error = L"COM port not defined in " + installation.SettingsPath() +
                 L": run \"fmctl configure\" and set the receiver's port.";
         return false;

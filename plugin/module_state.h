@@ -10,11 +10,9 @@ enum : int { SettingsPathUnits = 1024 };
 // The values at load, until HWInit reads the settings.
 const int32_t ComPortAtLoad = 0;
 const uint16_t StoredVolumeAtLoad = 10;
-// What the settings give when they name no port.
-const int32_t ComPortNotConfigured = -1;
 
 extern HINSTANCE ModuleInstance;
 extern wchar_t SettingsPath[SettingsPathUnits];  // empty until built
 extern bool SettingsPathBuilt;                   // even when it found no usable path
-extern int32_t ComPort;                          // n of COMn, or ComPortNotConfigured
+extern int32_t ComPort;                          // n of COMn, or ComPortNotConfigured (settings_file.h)
 extern uint16_t StoredVolume;                    // the only record of the level

@@ -3,9 +3,9 @@
 
 #include "module_state.h"
 #include "settings.h"
+#include "warning_box.h"
 
 namespace {
-const wchar_t MissingPortCaption[] = L"Velmaro FM";
 const wchar_t MissingPortText[] = L"COM port not defined in plugins.ini!\r\n"
                                   L"Can't initialize device.\r\n"
                                   L"Please open the configuration dialog and set up the\r\n"
@@ -20,7 +20,7 @@ int32_t VELMARO_API HWInit(void)
     BuildSettingsPath();
     ReadSettings();
     if (ComPort == ComPortNotConfigured) {
-        MessageBoxW(nullptr, MissingPortText, MissingPortCaption, MB_OK | MB_ICONWARNING);
+        ShowWarning(MissingPortText);
         return 0;
     }
     if (GpsTmc_InitV4(0, ComPort, BaudRate, InitOptions) != 0)

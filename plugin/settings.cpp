@@ -2,19 +2,7 @@
 
 #include "module_state.h"
 
-namespace {
-const wchar_t Section[] = L"VelmaroFM";
-const wchar_t ComPortKey[] = L"COMPort";
-const wchar_t VolumeKey[] = L"Volume";
-const wchar_t FileBelowCurrentDirectory[] = L"\\Plugins\\plugins.ini";
-const int VolumeDefault = 14;
-
-// The profile functions copy the file's full path into buffers of MAX_PATH
-// units. They do not refuse a longer one: they read and write a file of a
-// garbled name instead, so such a path is treated as one that does not fit.
-const DWORD ProfilePathUnits = MAX_PATH;
-static_assert(ProfilePathUnits <= SettingsPathUnits, "the settings path buffer holds every usable path");
-}
+static_assert(SettingsPathLimit <= SettingsPathUnits, "the settings path buffer holds every usable path");
 
 void BuildSettingsPath()
 {
@@ -24,10 +12,9 @@ void BuildSettingsPath()
     wchar_t directory[SettingsPathUnits];
     // Returns the length without the terminator when it fits, else the size needed.
     DWORD length = GetCurrentDirectoryW(SettingsPathUnits, directory);
-    const DWORD suffixLength = sizeof FileBelowCurrentDirectory / sizeof(wchar_t) - 1;
-    if (length == 0 || length + suffixLength >= ProfilePathUnits)
+    if (length == 0 || length > LongestHostFolder)
         return;
-    wsprintfW(SettingsPath, L"%s%s", directory, FileBelowCurrentDirectory);
+    wsprintfW(SettingsPath, L"%s\\%s", directory, SettingsFileBelowHost);
 }
 
 void EnsureSettingsPath()
@@ -43,17 +30,32 @@ void ReadSettings()
         StoredVolume = VolumeDefault;
         return;
     }
-    ComPort = static_cast<int32_t>(GetPrivateProfileIntW(Section, ComPortKey, ComPortNotConfigured, SettingsPath));
-    StoredVolume = static_cast<uint16_t>(GetPrivateProfileIntW(Section, VolumeKey, VolumeDefault, SettingsPath));
+    ComPort =
+        static_cast<int32_t>(GetPrivateProfileIntW(SettingsSection, ComPortKey, ComPortNotConfigured, SettingsPath));
+    StoredVolume =
+        static_cast<uint16_t>(GetPrivateProfileIntW(SettingsSection, VolumeKey, VolumeDefault, SettingsPath));
 }
 
-void WriteSettings()
+namespace {
+// The profile function's answer alone tells whether the key was written: on
+// success it leaves a last error that means nothing.
+DWORD WriteKey(const wchar_t *key, const wchar_t *text)
+{
+    if (WritePrivateProfileStringW(SettingsSection, key, text, SettingsPath))
+        return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT;
+}
+}
+
+DWORD WriteSettings()
 {
     if (SettingsPath[0] == L'\0')
-        return;
+        return ERROR_FILENAME_EXCED_RANGE;
     wchar_t text[16];
     wsprintfW(text, L"%d", ComPort);
-    WritePrivateProfileStringW(Section, ComPortKey, text, SettingsPath);
+    const DWORD portError = WriteKey(ComPortKey, text);
     wsprintfW(text, L"%u", static_cast<unsigned>(StoredVolume));
-    WritePrivateProfileStringW(Section, VolumeKey, text, SettingsPath);
+    const DWORD volumeError = WriteKey(VolumeKey, text);
+    return portError != ERROR_SUCCESS ? portError : volumeError;
 }

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "screen.h"
+
 TControl::TControl(TForm &parent, const char *windowClass, DWORD style, DWORD extendedStyle, Bounds bounds,
                    const std::string &text)
 {
-    window_ = CreateWindowOrRaise(extendedStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, bounds,
-                                  parent.Handle(), nullptr);
+    window_ = CreateWindowOrRaise(extendedStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style,
+                                  ScaleToScreen(bounds), parent.Handle(), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
 }

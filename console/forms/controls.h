@@ -31,7 +31,8 @@ public:
     virtual bool OnReflectedScroll(WORD) { return false; }
 
 protected:
-    // Raises Exception when the window cannot be made.
+    // Bounds in the form's client area as designed at 96 DPI, scaled to the
+    // display (screen.h). Raises Exception when the window cannot be made.
     TControl(TForm &parent, const char *windowClass, DWORD style, DWORD extendedStyle, Bounds bounds,
              const std::string &text);
 

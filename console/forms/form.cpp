@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "controls.h"
+#include "screen.h"
 
 TForm::TForm(const char *className, const std::string &caption, Bounds bounds, FontFace font)
 {
@@ -12,11 +13,12 @@ TForm::TForm(const char *className, const std::string &caption, Bounds bounds, F
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = className;
     RegisterWindowClass(windowClass);
-    font_ = CreateFontA(-font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.name);
+    font_ =
+        CreateFontA(-ScaleToScreen(font.height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.name);
     try {
-        window_ =
-            CreateWindowOrRaise(0, className, caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, bounds, nullptr, this);
+        window_ = CreateWindowOrRaise(0, className, caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                      KeptOnScreen(ScaleToScreen(bounds)), nullptr, this);
     } catch (...) {
         // No destructor runs for a form that was never made.
         DeleteObject(font_);
@@ -37,56 +39,67 @@ std::string TForm::Caption() const { return ReadWindowText(window_); }
 
 void TForm::Show()
 {
+    // The focus rectangle starts hidden or shown as the last input was the
+    // mouse or the keyboard, as the dialog manager starts a dialog.
+    SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, 0), 0);
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
 }
 
 void TForm::Close() { SendMessageW(window_, WM_CLOSE, 0, 0); }
 
-namespace {
-bool IsButton(HWND window)
-{
-    wchar_t name[16] = L"";
-    GetClassNameW(window, name, 16);
-    return _wcsicmp(name, L"Button") == 0;
-}
-}
-
 bool TForm::DialogKey(const MSG &message)
 {
-    // No dialog manager: a multi-line edit it drives takes Tab for itself and
-    // closes the window on Esc.
-    if (message.message != WM_KEYDOWN || window_ == nullptr ||
+    // No dialog manager: the form asks the control which keys it takes, as
+    // the dialog manager asks (WM_GETDLGCODE, with the message, so that a
+    // multi-line edit behaves as in a dialog and hands Tab back to the form).
+    if ((message.message != WM_KEYDOWN && message.message != WM_KEYUP) || window_ == nullptr ||
         (message.hwnd != window_ && !IsChild(window_, message.hwnd)))
         return false;
-    const bool control = GetKeyState(VK_CONTROL) < 0;
-    switch (message.wParam) {
-    case VK_TAB: {
-        if (control)
-            return false;
-        HWND focus = GetFocus();
-        HWND next = GetNextDlgTabItem(window_, IsChild(window_, focus) ? focus : nullptr, GetKeyState(VK_SHIFT) < 0);
-        if (next != nullptr) {
-            SetFocus(next);
-            // A single-line edit entered by Tab has its text selected.
-            if (!IsButton(next) && (GetWindowLongW(next, GWL_STYLE) & ES_MULTILINE) == 0)
-                SendMessageW(next, EM_SETSEL, 0, -1);
-        }
+    // Esc never reaches a control, down or up: there is no cancel button,
+    // a single-line edit would beep, and a multi-line edit would close the
+    // window, as it closes a dialog.
+    if (message.wParam == VK_ESCAPE)
         return true;
-    }
-    case VK_RETURN:
-        if (!IsButton(message.hwnd))
+    if (message.message != WM_KEYDOWN)
+        return false;
+    const LRESULT code = SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message));
+    switch (message.wParam) {
+    case VK_TAB:
+        if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS))
             return false;
-        // Once per press: a held key's repeats do not press it again. The
-        // button notifies as a click would, without a click's mouse capture.
-        if ((message.lParam & (1 << 30)) == 0)
+        FocusNextControl(message.hwnd, GetKeyState(VK_SHIFT) < 0);
+        return true;
+    case VK_RETURN:
+        if (code & DLGC_WANTALLKEYS)
+            return false;
+        // A focused button is pressed, once per press: a held key's repeats
+        // do not press it again. It notifies as a click would, without a
+        // click's mouse capture. There is no default button: elsewhere Enter
+        // does nothing, as the console has no one action to take.
+        if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && (message.lParam & (1 << 30)) == 0)
             SendMessageW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(message.hwnd), BN_CLICKED),
                          reinterpret_cast<LPARAM>(message.hwnd));
         return true;
-    case VK_ESCAPE:
-        return true;
     }
     return false;
+}
+
+void TForm::FocusNextControl(HWND from, bool backwards)
+{
+    HWND next = GetNextDlgTabItem(window_, IsChild(window_, from) ? from : nullptr, backwards);
+    if (next == nullptr)
+        return;
+    // The focus was moved by the keyboard: from now on the focus rectangle
+    // shows, as the dialog manager shows it after Tab.
+    SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    // An edit entered by Tab has its text selected, unless it takes every
+    // key (the memo), whose caret stays where it was, as the framework
+    // leaves a memo's.
+    const LRESULT code = SendMessageW(next, WM_GETDLGCODE, 0, 0);
+    if ((code & DLGC_HASSETSEL) && !(code & DLGC_WANTALLKEYS))
+        SendMessageW(next, EM_SETSEL, 0, -1);
+    SetFocus(next);
 }
 
 void TForm::DoCreate()
@@ -125,6 +138,13 @@ LRESULT TForm::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
             Application.Guard([&] { handled = control->OnReflectedScroll(LOWORD(wParam)); });
             if (handled)
                 return 0;
+        }
+        break;
+    case WM_NEXTDLGCTL:
+        // A multi-line edit passes Tab on this way, as it does in a dialog.
+        if (LOWORD(lParam) == 0) {
+            FocusNextControl(GetFocus(), wParam != 0);
+            return 0;
         }
         break;
     case WM_ACTIVATE:

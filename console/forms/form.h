@@ -11,7 +11,7 @@
 
 struct FontFace {
     const char *name;
-    int height;  // character height in pixels
+    int height;  // character height in pixels at 96 DPI
 };
 
 class TForm : public TObject {
@@ -29,9 +29,11 @@ public:
     void Close();
 
     // The keys the form takes before its controls see them, as its framework
-    // does: Tab and Shift+Tab move the focus through the controls in tab
-    // order (the memo too), Enter presses a focused button, and Esc does
-    // nothing, there being no cancel button. True when the message was taken.
+    // does, each unless the control says it wants it (WM_GETDLGCODE): Tab
+    // and Shift+Tab move the focus through the controls in tab order (the
+    // memo passes them back), Enter presses a focused button and does
+    // nothing elsewhere, and Esc never reaches a control, there being no
+    // cancel button. True when the message was taken.
     bool DialogKey(const MSG &message);
 
     NotifyEvent OnCreate;
@@ -39,13 +41,17 @@ public:
 
 protected:
     // The window class is named after the form's class, e.g. "TForm1";
-    // bounds are the outer window, the background is the button face.
+    // bounds are the outer window and the font's height is in pixels, both
+    // as designed at 96 DPI and scaled to the display (screen.h); the
+    // background is the button face.
     // Raises Exception when the window cannot be made.
     TForm(const char *className, const std::string &caption, Bounds bounds, FontFace font);
 
 private:
     friend class TApplication;
     void DoCreate();
+    // Moves the focus by Tab from a control, with its keyboard cues.
+    void FocusNextControl(HWND from, bool backwards);
 
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);

@@ -13,6 +13,7 @@
 #include "forms/controls.h"
 #include "forms/exceptions.h"
 #include "forms/form.h"
+#include "forms/screen.h"
 #include "forms/timer.h"
 #include "forms/window.h"
 #include "windows_ui.h"
@@ -28,18 +29,21 @@ public:
     TMemo Memo{*this, {10, 100, 300, 89}};
 };
 
-// Handles this thread's messages for a while, as the message loop would.
-void Pump(DWORD milliseconds)
+// Handles this thread's messages for a while, as the message loop would,
+// the form taking its keys first when there is one.
+void Pump(DWORD milliseconds, TForm *form = nullptr)
 {
     const ULONGLONG deadline = GetTickCount64() + milliseconds;
     MSG message;
-    while (GetTickCount64() < deadline) {
+    do {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (form != nullptr && form->DialogKey(message))
+                continue;
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
         Sleep(5);
-    }
+    } while (GetTickCount64() < deadline);
 }
 
 class Forms : public testing::Test {
@@ -268,6 +272,228 @@ TEST_F(Forms, WindowThatCannotBeMadeRaisesTheLayersErrorNamingItsClass)
                 << "raised: " << error.what() << "\nexpected: " << expected.front();
         }
     }
+}
+
+// A control of a class of its own that answers WM_GETDLGCODE as it is told
+// and records the keys that reach it and the presses the form reflects.
+class TAnswering : public TControl {
+public:
+    TAnswering(TForm &parent, Bounds bounds, LRESULT answer)
+        : TControl(parent, ClassName(), WS_TABSTOP, 0, bounds, ""),
+          answer_(answer)
+    {
+    }
+    bool OnReflectedCommand(WORD code) override
+    {
+        presses += code == BN_CLICKED;
+        return true;
+    }
+    int presses = 0;
+    std::vector<std::pair<UINT, WPARAM>> received;  // keys, characters and selections
+
+private:
+    static const char *ClassName()
+    {
+        WNDCLASSEXA description{};
+        description.lpfnWndProc = Procedure;
+        description.lpszClassName = "TAnswering";
+        RegisterWindowClass(description);
+        return "TAnswering";
+    }
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto *control = static_cast<TAnswering *>(TControl::Of(window));
+        if (control != nullptr && message == WM_GETDLGCODE)
+            return control->answer_;
+        if (control != nullptr && ((message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == EM_SETSEL))
+            control->received.push_back({message, wParam});
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    LRESULT answer_;
+};
+
+TEST_F(Forms, KeysGoByTheControlsOwnAnswerNotItsClass)
+{
+    const UINT Down = WM_KEYDOWN;
+    const LPARAM Repeated = 1 << 30;
+    using Received = std::vector<std::pair<UINT, WPARAM>>;
+    const struct {
+        const char *name;
+        LRESULT answer;
+        UINT key;
+        LPARAM flags;
+        Received received;  // key-downs, characters and selections that reached the control
+        int presses;
+        bool focusMoves;
+    } cases[] = {
+        {"a push button given Enter", DLGC_UNDEFPUSHBUTTON | DLGC_BUTTON, VK_RETURN, 0, {}, 1, false},
+        {"a push button given a repeated Enter", DLGC_UNDEFPUSHBUTTON | DLGC_BUTTON, VK_RETURN, Repeated, {}, 0, false},
+        {"a push button given Tab", DLGC_UNDEFPUSHBUTTON | DLGC_BUTTON, VK_TAB, 0, {}, 0, true},
+        {"a control that wants Tab", DLGC_WANTTAB, VK_TAB, 0, {{Down, VK_TAB}, {WM_CHAR, '\t'}}, 0, false},
+        {"a control that wants every key, given Enter",
+         DLGC_WANTALLKEYS,
+         VK_RETURN,
+         0,
+         {{Down, VK_RETURN}, {WM_CHAR, '\r'}},
+         0,
+         false},
+        {"a control that wants every key, given Tab",
+         DLGC_WANTALLKEYS,
+         VK_TAB,
+         0,
+         {{Down, VK_TAB}, {WM_CHAR, '\t'}},
+         0,
+         false},
+        {"a control that wants every key, given Esc", DLGC_WANTALLKEYS, VK_ESCAPE, 0, {}, 0, false},
+        {"a control that wants nothing, given Enter", 0, VK_RETURN, 0, {}, 0, false},
+        {"a control that wants nothing, given Esc", 0, VK_ESCAPE, 0, {}, 0, false},
+        {"a control that wants nothing, given an arrow", 0, VK_LEFT, 0, {{Down, VK_LEFT}}, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TAnswering control(*form, {200, 10, 60, 20}, c.answer);
+        form->Show();
+        SetFocus(control.Handle());
+        ASSERT_EQ(control.Handle(), GetFocus());
+        const UINT scan = MapVirtualKeyW(c.key, MAPVK_VK_TO_VSC);
+        PostMessageW(control.Handle(), WM_KEYDOWN, c.key, 1 | (scan << 16) | c.flags);
+        PostMessageW(control.Handle(), WM_KEYUP, c.key, 1 | (scan << 16) | 0xC0000000);
+        Pump(50, form.get());
+        Received reached;
+        for (const auto &message : control.received)
+            if (message.first != WM_KEYUP)
+                reached.push_back(message);
+        EXPECT_EQ(c.received, reached);
+        EXPECT_EQ(c.presses, control.presses);
+        EXPECT_EQ(c.focusMoves, GetFocus() != control.Handle());
+        const bool keyUpReached = std::find(control.received.begin(), control.received.end(),
+                                            std::make_pair(static_cast<UINT>(WM_KEYUP), static_cast<WPARAM>(c.key))) !=
+                                  control.received.end();
+        if (c.key == VK_ESCAPE) {
+            EXPECT_FALSE(keyUpReached) << "the Esc key-up reached the control";
+        }
+        DestroyWindow(control.Handle());
+    }
+}
+
+TEST_F(Forms, TabSelectsTheTextOfAControlThatSaysItHasASelectionAndTakesNotEveryKey)
+{
+    const struct {
+        const char *name;
+        LRESULT answer;
+        bool selected;
+    } cases[] = {
+        {"an edit", DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS, true},
+        {"a memo", DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_WANTALLKEYS, false},
+        {"a slider", DLGC_WANTARROWS, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TAnswering control(*form, {200, 10, 60, 20}, c.answer);
+        form->Show();
+        SetFocus(form->Memo.Handle());  // the control before it in tab order
+        PostMessageW(form->Memo.Handle(), WM_KEYDOWN, VK_TAB, 1);
+        Pump(50, form.get());
+        ASSERT_EQ(control.Handle(), GetFocus()) << "Tab did not come to the control";
+        std::vector<std::pair<UINT, WPARAM>> selections;
+        for (const auto &message : control.received)
+            if (message.first == EM_SETSEL)
+                selections.push_back(message);
+        EXPECT_EQ(c.selected, !selections.empty());
+        DestroyWindow(control.Handle());
+    }
+}
+
+// What the form window itself receives, seen in front of its own procedure.
+class FormSpy {
+public:
+    explicit FormSpy(HWND form)
+        : form_(form),
+          original_(
+              reinterpret_cast<WNDPROC>(SetWindowLongPtrA(form, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure))))
+    {
+        current = this;
+    }
+    ~FormSpy()
+    {
+        SetWindowLongPtrA(form_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+        current = nullptr;
+    }
+    struct Seen {
+        WPARAM uiState;
+        bool visible;
+    };
+    std::vector<Seen> uiStates;  // WM_CHANGEUISTATE, and whether the form was shown yet
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_CHANGEUISTATE)
+            current->uiStates.push_back({wParam, IsWindowVisible(window) != FALSE});
+        return CallWindowProcA(current->original_, window, message, wParam, lParam);
+    }
+    static FormSpy *current;
+    HWND form_;
+    WNDPROC original_;
+};
+FormSpy *FormSpy::current = nullptr;
+
+TEST_F(Forms, FocusCuesStartFromTheLastInputAndShowAfterTab)
+{
+    FormSpy spy(form->Handle());
+    form->Show();
+    ASSERT_EQ(1u, spy.uiStates.size()) << "the form did not set its keyboard cues up before it showed";
+    EXPECT_EQ(MAKEWPARAM(UIS_INITIALIZE, 0), spy.uiStates[0].uiState);
+    EXPECT_FALSE(spy.uiStates[0].visible);
+    SetFocus(form->Button.Handle());
+    PostMessageW(form->Button.Handle(), WM_KEYDOWN, VK_TAB, 1);
+    Pump(50, form.get());
+    ASSERT_EQ(form->Memo.Handle(), GetFocus());
+    ASSERT_EQ(2u, spy.uiStates.size());
+    EXPECT_EQ(MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), spy.uiStates[1].uiState);
+}
+
+TEST(Screen, AWindowThatWouldStickOutOfTheWorkAreaIsMovedIntoIt)
+{
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const int width = work.right - work.left, height = work.bottom - work.top;
+    const struct {
+        const char *name;
+        Bounds window, kept;
+    } cases[] = {
+        {"inside", {work.left + 10, work.top + 20, 300, 200}, {work.left + 10, work.top + 20, 300, 200}},
+        {"past the right and bottom",
+         {work.right - 100, work.bottom - 50, 300, 200},
+         {work.right - 300, work.bottom - 200, 300, 200}},
+        {"before the left and top", {work.left - 40, work.top - 30, 300, 200}, {work.left, work.top, 300, 200}},
+        {"larger than the work area",
+         {work.left + 50, work.top + 50, width + 100, height + 100},
+         {work.left, work.top, width + 100, height + 100}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bounds kept = KeptOnScreen(c.window);
+        EXPECT_EQ((std::vector<int>{c.kept.left, c.kept.top, c.kept.width, c.kept.height}),
+                  (std::vector<int>{kept.left, kept.top, kept.width, kept.height}));
+    }
+}
+
+class TFarForm : public TForm {
+public:
+    TFarForm() : TForm("TFarForm", "Far", {20000, 20000, 400, 300}, {"MS Sans Serif", 11}) {}
+};
+
+TEST(Screen, AFormDesignedOffTheScreenIsMadeOnIt)
+{
+    TFarForm form;
+    RECT outer{}, work{};
+    ASSERT_TRUE(GetWindowRect(form.Handle(), &outer));
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work.right, outer.right);
+    EXPECT_EQ(work.bottom, outer.bottom);
+    EXPECT_EQ(ScaleToScreen(400), outer.right - outer.left);
+    EXPECT_EQ(ScaleToScreen(300), outer.bottom - outer.top);
 }
 
 }  // namespace

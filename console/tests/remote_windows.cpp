@@ -2,6 +2,11 @@
 
 #include <commctrl.h>
 
+#include <cmath>
+#include <cstdlib>
+
+#include "display_dpi.h"
+
 #include "wait_for.h"
 
 namespace {
@@ -22,14 +27,21 @@ RECT ClientRectOf(HWND child)
     return rect;
 }
 
-HWND ChildAt(HWND parent, POINT clientPoint)
+HWND ChildAt(HWND parent, POINT clientPoint, int tolerance)
 {
     for (HWND child : ChildWindows(parent)) {
         const RECT rect = ClientRectOf(child);
-        if (rect.left == clientPoint.x && rect.top == clientPoint.y)
+        if (std::abs(rect.left - clientPoint.x) <= tolerance && std::abs(rect.top - clientPoint.y) <= tolerance)
             return child;
     }
     return nullptr;
+}
+
+HWND ChildDesignedAt(HWND parent, POINT designedAt, int pixelsPerInch)
+{
+    const POINT scaled{std::lround(AtDpi(designedAt.x, pixelsPerInch)),
+                       std::lround(AtDpi(designedAt.y, pixelsPerInch))};
+    return ChildAt(parent, scaled, 1);
 }
 
 HWND ButtonByCaption(HWND parent, const std::wstring &caption)
@@ -104,6 +116,14 @@ bool SendKey(UINT virtualKey, bool shift)
     inputs.push_back(Key(key, 0, KEYEVENTF_KEYUP));
     if (shift)
         inputs.push_back(Key(VK_SHIFT, 0, KEYEVENTF_KEYUP));
+    return Send(inputs);
+}
+
+bool SendHeldKey(UINT virtualKey, int downs)
+{
+    const WORD key = static_cast<WORD>(virtualKey);
+    std::vector<INPUT> inputs(static_cast<size_t>(downs), Key(key, 0, 0));
+    inputs.push_back(Key(key, 0, KEYEVENTF_KEYUP));
     return Send(inputs);
 }
 

@@ -13,8 +13,12 @@
 // True once the window's thread has handled everything sent before.
 bool WaitUntilIdle(HWND window, DWORD timeoutMs = 10000);
 
-// The child whose top-left corner lies at this point of the parent's client area.
-HWND ChildAt(HWND parent, POINT clientPoint);
+// The child whose top-left corner lies at this point of the parent's client
+// area, or within `tolerance` pixels of it in each direction.
+HWND ChildAt(HWND parent, POINT clientPoint, int tolerance = 0);
+// The child designed at this point at 96 DPI, on a display of this DPI:
+// where it is scaled to, within a pixel of rounding.
+HWND ChildDesignedAt(HWND parent, POINT designedAt, int pixelsPerInch);
 HWND ButtonByCaption(HWND parent, const std::wstring &caption);
 RECT ClientRectOf(HWND child);  // in the parent's client coordinates
 
@@ -32,6 +36,9 @@ bool PressKey(HWND control, UINT virtualKey);
 // the bound), then presses and releases the key, Shift held if asked.
 bool BringToFront(HWND window, DWORD timeoutMs = 5000);
 bool SendKey(UINT virtualKey, bool shift = false);
+// Holds a key down: `downs` key-downs, as the keyboard repeats a held key,
+// then the release.
+bool SendHeldKey(UINT virtualKey, int downs);
 // Types the text as characters.
 bool SendText(const std::wstring &text);
 // A single left click in the middle of the window.

@@ -70,6 +70,11 @@ HWND RunningConsole::WaitForWindow(DWORD timeoutMs)
     return window_;
 }
 
+bool RunningConsole::WaitForInputIdle(DWORD timeoutMs) const
+{
+    return process_ != nullptr && ::WaitForInputIdle(process_, timeoutMs) == 0;
+}
+
 bool RunningConsole::SetScript(const std::vector<std::string> &script, DWORD timeoutMs) const
 {
     // Written beside and moved in, so that the receiver never reads half a file.

@@ -26,6 +26,9 @@ public:
     RunningConsole &operator=(const RunningConsole &) = delete;
 
     bool Launched() const { return process_ != nullptr; }
+    // True once the program waits for input, its own window's or a box's
+    // (bounded): it has read the display's settings by then.
+    bool WaitForInputIdle(DWORD timeoutMs = 15000) const;
     DWORD ProcessId() const { return processId_; }
     // The main window once it shows (bounded); null if it never came.
     HWND WaitForWindow(DWORD timeoutMs = 15000);

@@ -43,7 +43,7 @@ TEST_F(ConsoleTest, WindowIsBuiltAsDesigned)
     EXPECT_EQ(L"VelmaroFM.dll Console", RemoteText(window));
     RECT outer{};
     GetWindowRect(window, &outer);
-    EXPECT_EQ((std::vector<LONG>{415, 247, 545, 410}),
+    EXPECT_EQ((std::vector<LONG>{DesignedWindow.left, DesignedWindow.top, DesignedWindow.width, DesignedWindow.height}),
               (std::vector<LONG>{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}));
     // The colour of button faces, where no control covers the client area.
     POINT empty{300, 200};
@@ -52,36 +52,16 @@ TEST_F(ConsoleTest, WindowIsBuiltAsDesigned)
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), GetPixel(screen, empty.x, empty.y));
     ReleaseDC(nullptr, screen);
 
-    const struct {
-        const wchar_t *className, *caption;
-        RECT bounds;  // left, top, width, height
-    } controls[] = {
-        {L"Edit", L"89.20", {8, 40, 65, 21}},
-        {L"Button", L"Scan +", {96, 8, 75, 25}},
-        {L"Button", L"Tune", {96, 40, 75, 25}},
-        {L"Button", L"Scan -", {96, 72, 75, 25}},
-        {L"Button", L"Tune Muted", {176, 40, 75, 25}},
-        {L"msctls_trackbar32", L"", {272, 88, 150, 45}},
-        {L"Button", L"Mute", {312, 48, 75, 25}},
-        {L"Button", L"V +", {424, 8, 75, 25}},
-        {L"Button", L"V -", {424, 48, 75, 25}},
-        {L"Edit", L"", {8, 112, 257, 21}},
-        {L"Button", L"RDS Station", {8, 136, 75, 25}},
-        {L"Edit", L"", {8, 168, 513, 21}},
-        {L"Button", L"RDS Text", {8, 200, 75, 25}},
-        {L"Edit", L"", {8, 232, 513, 89}},
-        {L"Button", L"GetModuleComment", {8, 328, 153, 25}},
-    };
     const std::vector<HWND> children = ChildWindows(window);
-    ASSERT_EQ(std::size(controls), children.size());
+    ASSERT_EQ(std::size(DesignedControls), children.size());
     for (size_t i = 0; i < children.size(); ++i) {
-        const auto &expected = controls[i];
+        const DesignedControl &expected = DesignedControls[i];
         SCOPED_TRACE(testing::PrintToString(std::wstring(expected.caption)));
         const RECT at = ClientRectOf(children[i]);
         EXPECT_EQ(expected.className, ClassNameOf(children[i]));
         EXPECT_EQ(Localized(expected.caption), RemoteText(children[i]));
-        EXPECT_EQ((std::vector<LONG>{expected.bounds.left, expected.bounds.top, expected.bounds.right,
-                                     expected.bounds.bottom}),
+        EXPECT_EQ((std::vector<LONG>{expected.bounds.left, expected.bounds.top, expected.bounds.width,
+                                     expected.bounds.height}),
                   (std::vector<LONG>{at.left, at.top, at.right - at.left, at.bottom - at.top}));
     }
     const LONG memoStyle = GetWindowLongW(Control(CommentMemo), GWL_STYLE);

@@ -3,9 +3,10 @@
 // prints what the window shows. The folder holds fmconsole.exe, VelmaroFM.dll,
 // a gpstmc.dll, tour_host.exe and Plugins\ (VelmaroFM.dll, plugins.ini).
 //
-//   console_tour start <folder> [MHz]
-//                                 start the console, tune to MHz if given,
-//                                 and show the station's RDS there
+//   console_tour start <folder> [MHz] [--dpi N]
+//                                 start the console, on a display of N DPI
+//                                 if given, tune to MHz if given, and show
+//                                 the station's RDS there
 //   console_tour <folder> [MHz]   the same
 //   console_tour scans [--no-checks] [--gap-from MHz]
 //                                 "Scan -" and "Scan +" from the start
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <string>
 
+#include "display_dpi.h"
 #include "remote_windows.h"
 
 namespace {
@@ -59,7 +61,12 @@ int Fail(const std::string &why)
     return 1;
 }
 
-std::wstring Field(HWND window, POINT at) { return RemoteText(ChildAt(window, at)); }
+// The DPI of the display the console was started on, and a control's place
+// designed at 96 DPI as it is there.
+int consoleDpi = 96;
+HWND Control(HWND window, POINT at) { return ChildDesignedAt(window, at, consoleDpi); }
+
+std::wstring Field(HWND window, POINT at) { return RemoteText(Control(window, at)); }
 
 void PrintPlace(HWND window)
 {
@@ -78,7 +85,7 @@ void Show(HWND window, const std::string &step)
     const std::wstring muteCaption = ButtonByCaption(window, L"UnMute") != nullptr ? L"UnMute" : L"Mute";
     std::printf("%s\n  frequency: %s   volume: %d   mute button: %s\n  station: %s\n  text: %s\n  memo: %s\n",
                 step.c_str(), Narrow(Field(window, FrequencyField)).c_str(),
-                static_cast<int>(SendMessageW(ChildAt(window, VolumeSlider), TBM_GETPOS, 0, 0)),
+                static_cast<int>(SendMessageW(Control(window, VolumeSlider), TBM_GETPOS, 0, 0)),
                 Narrow(muteCaption).c_str(), Narrow(Field(window, StationField)).c_str(),
                 Narrow(Field(window, TextField)).c_str(), Narrow(memo).c_str());
     std::fflush(stdout);
@@ -92,7 +99,7 @@ bool Press(HWND window, const wchar_t *caption)
 
 bool TuneTo(HWND window, const std::wstring &megahertz)
 {
-    return TypeInto(ChildAt(window, FrequencyField), Localized(megahertz)) && Press(window, L"Tune");
+    return TypeInto(Control(window, FrequencyField), Localized(megahertz)) && Press(window, L"Tune");
 }
 
 // Waits, bounded, until the field shows some text; the console's timer
@@ -111,8 +118,8 @@ std::wstring WaitForText(HWND window, POINT at, DWORD timeoutMs)
 // right after a scan or tune, which have cleared the receiver's RDS.
 void ClearRdsFields(HWND window)
 {
-    TypeInto(ChildAt(window, StationField), L"");
-    TypeInto(ChildAt(window, TextField), L"");
+    TypeInto(Control(window, StationField), L"");
+    TypeInto(Control(window, TextField), L"");
 }
 
 // The station name the console shows for what it is tuned to now.
@@ -157,7 +164,14 @@ HWND StartAndFindWindow(const std::wstring &folder, const wchar_t *program, cons
 
 int Start(const std::wstring &folder, const std::wstring &megahertz)
 {
-    HWND window = StartAndFindWindow(folder, L"fmconsole.exe", ConsoleClass, nullptr);
+    HWND window = nullptr;
+    {
+        // Read by the console when it starts; put back once its window shows.
+        DisplayDpi display(consoleDpi);
+        if (!display.Set())
+            return Fail("the display's DPI could not be set (error " + std::to_string(display.Error()) + ")");
+        window = StartAndFindWindow(folder, L"fmconsole.exe", ConsoleClass, nullptr);
+    }
     if (window == nullptr)
         return 1;
     PrintPlace(window);
@@ -286,8 +300,9 @@ int Close()
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: console_tour [start] <folder> [MHz] | scans [--no-checks] [--gap-from MHz] | "
-                         "dialog <folder> | close\n");
+    std::fprintf(stderr,
+                 "usage: console_tour [start] <folder> [MHz] [--dpi N] | scans [--no-checks] [--gap-from MHz] | "
+                 "dialog <folder> | close\n");
     return 2;
 }
 
@@ -298,8 +313,19 @@ int wmain(int argc, wchar_t **argv)
     const std::wstring step = argc >= 2 ? argv[1] : L"";
     if (step == L"close" && argc == 2)
         return Close();
-    if (step == L"start" && (argc == 3 || argc == 4))
-        return Start(argv[2], argc == 4 ? argv[3] : L"");
+    if (step == L"start" && argc >= 3) {
+        std::wstring megahertz;
+        for (int i = 3; i < argc; ++i) {
+            const std::wstring option = argv[i];
+            if (option == L"--dpi" && i + 1 < argc && (consoleDpi = _wtoi(argv[i + 1])) > 0)
+                ++i;
+            else if (megahertz.empty() && option.compare(0, 2, L"--") != 0)
+                megahertz = option;
+            else
+                return Usage();
+        }
+        return Start(argv[2], megahertz);
+    }
     if (step == L"dialog" && argc == 3)
         return Dialog(argv[2]);
     if (step == L"scans") {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fmctl_test.h"
+#include "held_file.h"
 #include "program_folder.h"
 #include "resource.h"
 #include "wait_for.h"
@@ -336,6 +337,60 @@ TEST(FmctlCommands, ConfigureShowsTheStoredSettingsAndTheDialogStoresTheNewPort)
     EXPECT_EQ(GetPrivateProfileIntW(L"VelmaroFM", L"COMPort", 0, host.Below(L"Plugins\\plugins.ini").c_str()), 7u);
     EXPECT_EQ(GetPrivateProfileIntW(L"VelmaroFM", L"Volume", 0, host.Below(L"Plugins\\plugins.ini").c_str()), 12u);
     EXPECT_EQ(host.Calls(), Session({}));
+}
+
+TEST(FmctlCommands, ConfigureOverAFileAnotherProgramHoldsSaysSoAndExitsOne)
+{
+    for (bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "plain");
+        HostFolder host;
+        const std::wstring file = host.Below(L"Plugins\\plugins.ini");
+        const std::string before = host.Read(L"Plugins\\plugins.ini");
+        HeldFile held(file);
+        ASSERT_TRUE(held.Held());
+        std::vector<std::wstring> arguments{L"--host", host.Path()};
+        if (json)
+            arguments.push_back(L"--json");
+        arguments.push_back(L"configure");
+        RunningFmctl running(QuotedCommandLine(ProgramFolder() + L"\\fmctl.exe", arguments), ProgramFolder());
+        ASSERT_TRUE(running.Started());
+        HWND dialog = WaitForProcessWindow(running.ProcessId(), DialogClass, L"Velmaro FM Configuration", 20000);
+        ASSERT_NE(dialog, nullptr) << "no configuration dialog";
+        SetControlText(dialog, IDC_COMPORT_EDIT, L"7");
+        SetControlText(dialog, IDC_VOLUME_EDIT, L"9");
+        PressButton(dialog, IDOK);
+        // The plug-in's own warning, in fmctl's process, for the user to close.
+        HWND box = WaitForProcessWindow(running.ProcessId(), DialogClass, L"Velmaro FM", 20000);
+        ASSERT_NE(box, nullptr) << "no warning box";
+        std::wstring boxText;
+        for (HWND child : ChildWindows(box))
+            if (ClassNameOf(child) == L"Static")
+                boxText += RemoteText(child);
+        EXPECT_NE(boxText.find(file), std::wstring::npos) << Utf8(boxText);
+        PressButton(box, IDOK);
+        const Finished finished = running.Wait(15000);
+        held.Release();
+
+        ASSERT_TRUE(finished.ended) << Shown(finished);
+        EXPECT_EQ(finished.exitCode, 1u) << Shown(finished);
+        const std::string said = "the settings were not saved in " + Utf8(file) +
+                                 "; the plug-in said: Your settings "
+                                 "could not be saved in " +
+                                 Utf8(file) + " Error 32: ";
+        if (json) {
+            const auto objects = JsonLines(finished);
+            ASSERT_EQ(objects.size(), 1u) << Shown(finished);
+            ASSERT_EQ(objects[0].count("error"), 1u) << Shown(finished);
+            EXPECT_EQ(objects[0].at("error").text.rfind(said, 0), 0u) << Shown(finished);
+            EXPECT_EQ(finished.err, "") << Shown(finished);
+        } else {
+            EXPECT_EQ(finished.err.rfind("fmctl: " + said, 0), 0u) << Shown(finished);
+            EXPECT_EQ(finished.out, "") << "nothing shown as saved\n" << Shown(finished);
+        }
+        EXPECT_EQ(host.Read(L"Plugins\\plugins.ini"), before);
+        // With the file unreadable too, there was no port to open the receiver on.
+        EXPECT_EQ(host.Calls(), Calls{});
+    }
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "fmctl_test.h"
+#include "held_file.h"
 #include "image_fixtures.h"
 
 namespace {
@@ -33,6 +34,16 @@ std::string FindLine(const Finished &finished, const std::string &status, const 
         if (line.rfind(prefix, 0) == 0 && line.find(text) != std::string::npos)
             return line;
     return "";
+}
+
+std::wstring SystemText(DWORD error)
+{
+    wchar_t text[256] = L"";
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                  256, nullptr);
+    while (length > 0 && wcschr(L"\r\n .", text[length - 1]) != nullptr)
+        text[--length] = L'\0';
+    return text;
 }
 
 bool AnyFault(const Finished &finished)
@@ -67,7 +78,8 @@ TEST(FmctlDoctor, NamesEachFaultAndItsRemedy)
           {"ok", "plug-in: %HOST%\\Plugins\\VelmaroFM.dll, version 1.1.0.1."},
           {"ok", "receiver library: %HOST%\\gpstmc.dll, no version information."},
           {"ok", "settings: COM3 in %HOST%\\Plugins\\plugins.ini."},
-          {"ok", "volume: 12."}},
+          {"ok", "volume: 12."},
+          {"ok", "saving settings: %HOST%\\Plugins\\plugins.ini can be written now."}},
          0},
         {"no Zelvane.exe",
          Receiver::Recording,
@@ -111,7 +123,15 @@ TEST(FmctlDoctor, NamesEachFaultAndItsRemedy)
         {"no plugins.ini",
          Receiver::Recording,
          [](HostFolder &host) { host.Remove(L"Plugins\\plugins.ini"); },
-         {{"fault", "settings: no %HOST%\\Plugins\\plugins.ini, so no COM port is set. Fix: run \"fmctl configure\""}},
+         {{"fault", "settings: no %HOST%\\Plugins\\plugins.ini, so no COM port is set. Fix: run \"fmctl configure\""},
+          {"ok", "saving settings: no %HOST%\\Plugins\\plugins.ini yet; it can be made in %HOST%\\Plugins."}},
+         1},
+        {"no Plugins folder",
+         Receiver::Recording,
+         [](HostFolder &host) { RemoveTree(host.Below(L"Plugins")); },
+         {{"fault", "settings: no %HOST%\\Plugins\\plugins.ini, so no COM port is set."},
+          {"warning", "saving settings: the settings cannot be saved now: there is no folder %HOST%\\Plugins. Fix: "
+                      "make the folder %HOST%\\Plugins again with VelmaroFM.dll in it"}},
          1},
         {"no section",
          Receiver::Recording,
@@ -337,6 +357,101 @@ TEST(FmctlDoctor, JsonLinesHoldCheckStatusMessageAndRemedy)
     EXPECT_TRUE(sawFault) << Shown(finished);
     EXPECT_EQ(objects.back().at("faults").text, "1");
     EXPECT_EQ(objects.back().at("warnings").kind, JsonValue::Number);
+}
+
+TEST(FmctlDoctor, AFileAnotherProgramHoldsCanBeNeitherReadNorSavedNow)
+{
+    HostFolder host;
+    const std::wstring file = host.Below(L"Plugins\\plugins.ini");
+    const auto before = host.Snapshot();
+    HeldFile held(file);
+    ASSERT_TRUE(held.Held());
+    const Finished finished = host.Run({L"doctor"});
+    held.Release();
+    ASSERT_TRUE(finished.ended) << Shown(finished);
+    EXPECT_EQ(finished.exitCode, 1u) << Shown(finished);
+    EXPECT_NE(FindLine(finished, "fault",
+                       "settings: " + Utf8(file) + " cannot be read now (error 32, " +
+                           Utf8(SystemText(ERROR_SHARING_VIOLATION)) +
+                           "): Zelvane would find no COM port in it. Fix: close the program that holds it open"),
+              "")
+        << Shown(finished);
+    EXPECT_NE(FindLine(finished, "warning",
+                       "saving settings: the settings cannot be saved now: " + Utf8(file) +
+                           " is held open by another program (error 32, " + Utf8(SystemText(ERROR_SHARING_VIOLATION)) +
+                           "). Fix: close the program that holds it open"),
+              "")
+        << Shown(finished);
+    EXPECT_EQ(host.Snapshot(), before) << "doctor changed a file of the installation";
+}
+
+namespace {
+// Windows' copy of a file for the programs whose writes it redirects, below
+// this account's %LOCALAPPDATA%, made for the test and removed after it.
+class VirtualStoreCopy {
+public:
+    explicit VirtualStoreCopy(const std::wstring &folder)
+        : folder_(LocalAppData() + L"\\VirtualStore\\" + folder.substr(3), ScratchFolder::KeepCurrentDirectory)
+    {
+    }
+    const std::wstring &Folder() const { return folder_.Path(); }
+    std::wstring SettingsFile() const { return folder_.SettingsFile(); }
+    bool WriteSettings(const std::string &text) const { return folder_.Write(L"Plugins\\plugins.ini", text); }
+    std::string ReadSettings() const { return folder_.ReadSettings(); }
+    static std::wstring LocalAppData()
+    {
+        wchar_t path[MAX_PATH] = L"";
+        const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", path, MAX_PATH);
+        return length > 0 && length < MAX_PATH ? path : L"";
+    }
+
+private:
+    ScratchFolder folder_;
+};
+}
+
+TEST(FmctlDoctor, AVirtualStoreCopyOfTheSettingsIsNamedBesideTheRealFile)
+{
+    const std::wstring zelvane = L"C:\\Program Files (x86)\\Zelvane";
+    ASSERT_NE(VirtualStoreCopy::LocalAppData(), L"") << "no %LOCALAPPDATA% in this prefix";
+    const struct {
+        const char *name;
+        const char *real;  // nullptr: none
+        std::string realSaid;
+    } cases[] = {
+        {"beside the real file", "[VelmaroFM]\r\nCOMPort=3\r\nVolume=12\r\n", "COM3, volume 12"},
+        {"without a real file", nullptr, "no such file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostFolder host(zelvane, Receiver::Recording, c.real != nullptr ? c.real : "");
+        ASSERT_EQ(host.Path(), zelvane);
+        ASSERT_NE(GetFileAttributesW(host.Below(L"Plugins\\VelmaroFM.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+        VirtualStoreCopy copy(zelvane);
+        ASSERT_TRUE(copy.WriteSettings("[Other]\r\nKey=1\r\n[VelmaroFM]\r\nCOMPort=5\r\nVolume=9\r\n"));
+        ASSERT_EQ(copy.SettingsFile(), VirtualStoreCopy::LocalAppData() +
+                                           L"\\VirtualStore\\Program Files (x86)\\Zelvane\\Plugins\\plugins.ini");
+        const auto before = host.Snapshot();
+        const std::string copyBefore = copy.ReadSettings();
+
+        const Finished finished = host.Run({L"doctor"});
+        ASSERT_TRUE(finished.ended) << Shown(finished);
+        const std::string real = Utf8(host.Below(L"Plugins\\plugins.ini")), virtualized = Utf8(copy.SettingsFile());
+        EXPECT_NE(FindLine(finished, "warning",
+                           "VirtualStore copy: " + virtualized + " is Windows' own copy of " + real +
+                               " for the programs whose writes it redirects: Zelvane started without administrator "
+                               "rights reads and saves the copy (COM5, volume 9); fmctl, fmconsole and Zelvane run as "
+                               "administrator read " +
+                               real + " (" + c.realSaid +
+                               "). Fix: make them one: close Zelvane; "
+                               "in a Command Prompt run as administrator copy " +
+                               virtualized + " to " + real),
+                  "")
+            << Shown(finished);
+        EXPECT_EQ(finished.exitCode, c.real != nullptr ? 0u : 1u) << Shown(finished);
+        EXPECT_EQ(host.Snapshot(), before) << "doctor changed a file of the installation";
+        EXPECT_EQ(copy.ReadSettings(), copyBefore);
+    }
 }
 
 namespace {

@@ -30,10 +30,18 @@ std::vector<std::string> Finished::OutLines() const
     return lines;
 }
 
-HostFolder::HostFolder(Receiver receiver, const std::string &settings)
-    : journal_(folder_.Below(L"journal.txt")),
-      script_(folder_.Below(L"script.txt"))
+HostFolder::HostFolder(Receiver receiver, const std::string &settings) { Fill(receiver, settings); }
+
+HostFolder::HostFolder(const std::wstring &folder, Receiver receiver, const std::string &settings)
+    : folder_(folder, ScratchFolder::MakeCurrentDirectory)
 {
+    Fill(receiver, settings);
+}
+
+void HostFolder::Fill(Receiver receiver, const std::string &settings)
+{
+    journal_ = folder_.Below(L"journal.txt");
+    script_ = folder_.Below(L"script.txt");
     // A program of this build's bitness stands in for Zelvane.exe, whose
     // bitness the doctor holds the libraries to.
     Put(L"fmctl.exe", L"Zelvane.exe");

@@ -1,4 +1,4 @@
-// A scratch Zelvane folder for fmctl: Zelvane.exe (an empty stand-in),
+// A scratch Zelvane folder for fmctl: Zelvane.exe (fmctl.exe standing in),
 // Plugins\ with the real VelmaroFM.dll, and the receiver the test picks, and
 // fmctl.exe run over it as a separate process, as a script would run it.
 #pragma once
@@ -28,6 +28,8 @@ public:
     // receiver beside the host and Plugins\plugins.ini with these settings.
     explicit HostFolder(Receiver receiver = Receiver::Recording,
                         const std::string &settings = "[VelmaroFM]\r\nCOMPort=3\r\nVolume=12\r\n");
+    // The same at a path of the test's choosing, C:\Program Files (x86)\Zelvane say.
+    HostFolder(const std::wstring &folder, Receiver receiver, const std::string &settings);
 
     const std::wstring &Path() const { return folder_.Path(); }
     std::wstring Below(const std::wstring &relative) const { return folder_.Below(relative); }
@@ -60,6 +62,8 @@ public:
                         DWORD timeoutMs = 30000) const;
 
 private:
+    void Fill(Receiver receiver, const std::string &settings);
+
     ScratchFolder folder_{ScratchFolder::MakeCurrentDirectory};
     std::wstring journal_, script_;
 };

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "held_file.h"
 #include "plugin_test.h"
 #include "windows_ui.h"
 
@@ -219,6 +220,96 @@ TEST_P(Dialog, BeforeAnyInitWritesBelowTheCurrentDirectory)
     Run(Ending::Ok, L"5", L"3");
     EXPECT_EQ(Setting(folder, L"VelmaroFM", L"COMPort"), L"5");
     EXPECT_EQ(Setting(folder, L"VelmaroFM", L"Volume"), L"3");
+}
+
+// The system's own words for an error, as the warning must give them.
+std::wstring SystemReason(DWORD error)
+{
+    wchar_t text[256] = L"";
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                  256, nullptr);
+    while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r' || text[length - 1] == L' '))
+        text[--length] = L'\0';
+    return L"Error " + std::to_wstring(error) + (length != 0 ? L": " + std::wstring(text) : L"");
+}
+
+std::wstring SaveFailureText(const std::wstring &file, DWORD error)
+{
+    return L"Your settings could not be saved in\r\n" + file + L"\r\n" + SystemReason(error) +
+           L"\r\n\r\n"
+           L"The COM port and volume you entered are kept only until Zelvane closes. Close any other program that has "
+           L"plugins.ini open; make sure that the Plugins folder is there and that your account may change files in it "
+           L"(or start Zelvane with \"Run as administrator\"). Then open the configuration again and press OK.\r\n"
+           L"\"fmctl doctor\", run in Zelvane's folder, tells what stops the saving.";
+}
+
+// Provoked for real: as root under Wine a read-only file is written all the
+// same, but a file another process holds open without sharing is not, nor one
+// whose Plugins folder has gone since HWInit read it.
+TEST_P(Dialog, SettingsThatCannotBeSavedGiveOneWarningAndStayInTheModuleState)
+{
+    const std::string before = "[Other]\r\nVolume=1\r\n[VelmaroFM]\r\nCOMPort=3\r\nVolume=12\r\n";
+    const struct {
+        const char *name;
+        bool hold;  // else the Plugins folder is removed
+        const wchar_t *port;
+        DWORD error;  // 0: nothing is written, so no warning
+    } cases[] = {
+        {"held by another process", true, L"7", ERROR_SHARING_VIOLATION},
+        {"Plugins folder removed", false, L"7", ERROR_PATH_NOT_FOUND},
+        {"held, but port 0 writes nothing", true, L"0", 0},
+        {"Plugins folder removed, but port 0 writes nothing", false, L"0", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.WriteSettings(before);
+        ASSERT_EQ(before, folder.ReadSettings());
+        ASSERT_EQ(1, plugin->HWInit());
+        std::unique_ptr<HeldFile> held;
+        if (c.hold) {
+            held = std::make_unique<HeldFile>(folder.SettingsFile());
+            ASSERT_TRUE(held->Held());
+        } else {
+            RemoveTree(folder.Below(L"Plugins"));
+            ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.Below(L"Plugins").c_str()));
+        }
+
+        SeenMessageBox seen;
+        bool dialogGone = false;
+        DialogAnswerer warning(WarningCaption, [&](HWND box) {
+            dialogGone = FindWindowW(DialogClass, DialogCaption) == nullptr;
+            seen = ReadAndPressOk(box);
+        });
+        Run(Ending::Ok, c.port, L"9");
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(warning.Count(), c.error != 0 ? 1 : 0);
+        if (c.error != 0) {
+            EXPECT_EQ(seen.text, SaveFailureText(folder.SettingsFile(), c.error));
+            EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
+            EXPECT_TRUE(seen.warningIcon);
+            EXPECT_EQ(seen.owner, nullptr);
+            EXPECT_TRUE(dialogGone) << "the warning came while the dialog was still there";
+        }
+        EXPECT_EQ(9u, plugin->GetVolume());
+
+        // The file as it was, or still none.
+        if (c.hold) {
+            held->Release();
+            EXPECT_EQ(before, folder.ReadSettings());
+        } else {
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.Below(L"Plugins").c_str()));
+            ASSERT_TRUE(CreateDirectoryW(folder.Below(L"Plugins").c_str(), nullptr));
+        }
+        // The new values are still there to be saved: Cancel writes them now.
+        const SeenDialog again = Run(Ending::Cancel);
+        EXPECT_EQ(again.port, c.port);
+        EXPECT_EQ(again.volume, L"9");
+        if (c.error != 0) {
+            EXPECT_EQ(Setting(folder, L"VelmaroFM", L"COMPort"), c.port);
+            EXPECT_EQ(Setting(folder, L"VelmaroFM", L"Volume"), L"9");
+        }
+        EXPECT_EQ(warning.Count(), c.error != 0 ? 1 : 0) << "a warning after a write that worked";
+    }
 }
 
 PLUGIN_TEST_SUITE(Dialog);

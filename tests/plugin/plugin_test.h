@@ -13,6 +13,7 @@
 #include "plugin_library.h"
 #include "recording_receiver_client.h"
 #include "scratch_folder.h"
+#include "windows_ui.h"
 
 class PluginTest : public testing::TestWithParam<Lookup> {
 protected:
@@ -45,5 +46,37 @@ protected:
                              [](const testing::TestParamInfo<Lookup> &info) { return LookupName(info.param); })
 
 using Calls = std::vector<std::string>;
+
+// The caption of the plug-in's warning boxes.
+const wchar_t WarningCaption[] = L"Velmaro FM";
+
+// What an answer saw of a message box before pressing its OK button.
+struct SeenMessageBox {
+    std::wstring text;
+    std::vector<std::wstring> buttons;
+    bool warningIcon = false;
+    HWND owner = nullptr;
+};
+
+inline SeenMessageBox ReadAndPressOk(HWND box)
+{
+    SeenMessageBox seen;
+    const HICON warning = LoadIconW(nullptr, IDI_WARNING);
+    for (HWND child : ChildWindows(box)) {
+        if (!IsWindowVisible(child))
+            continue;
+        const std::wstring kind = ClassNameOf(child);
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        if (kind == L"Button")
+            seen.buttons.push_back(WindowText(child));
+        else if (kind == L"Static" && (style & SS_TYPEMASK) == SS_ICON)
+            seen.warningIcon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)) == warning;
+        else if (kind == L"Static" && !WindowText(child).empty())
+            seen.text = WindowText(child);
+    }
+    seen.owner = GetWindow(box, GW_OWNER);
+    PressButton(box, IDOK);
+    return seen;
+}
 
 inline void PrintTo(Lookup lookup, std::ostream *out) { *out << LookupName(lookup); }

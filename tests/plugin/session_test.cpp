@@ -8,38 +8,10 @@
 
 namespace {
 
-const wchar_t WarningCaption[] = L"Velmaro FM";
 const wchar_t WarningText[] = L"COM port not defined in plugins.ini!\r\n"
                               L"Can't initialize device.\r\n"
                               L"Please open the configuration dialog and set up the\r\n"
                               L"COM Port then restart Zelvane.";
-
-// What the answer saw of a message box before pressing its OK button.
-struct SeenMessageBox {
-    std::wstring text;
-    std::vector<std::wstring> buttons;
-    bool warningIcon = false;
-};
-
-SeenMessageBox ReadAndPressOk(HWND box)
-{
-    SeenMessageBox seen;
-    const HICON warning = LoadIconW(nullptr, IDI_WARNING);
-    for (HWND child : ChildWindows(box)) {
-        if (!IsWindowVisible(child))
-            continue;
-        const std::wstring kind = ClassNameOf(child);
-        const LONG style = GetWindowLongW(child, GWL_STYLE);
-        if (kind == L"Button")
-            seen.buttons.push_back(WindowText(child));
-        else if (kind == L"Static" && (style & SS_TYPEMASK) == SS_ICON)
-            seen.warningIcon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)) == warning;
-        else if (kind == L"Static" && !WindowText(child).empty())
-            seen.text = WindowText(child);
-    }
-    PressButton(box, IDOK);
-    return seen;
-}
 
 class Session : public PluginTest {
 protected:
@@ -71,6 +43,7 @@ TEST_P(Session, MissingPortShowsTheWarningAndLeavesTheReceiverAlone)
     EXPECT_EQ(std::wstring(WarningText), seen.text);
     EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
     EXPECT_TRUE(seen.warningIcon);
+    EXPECT_EQ(seen.owner, nullptr);
     EXPECT_EQ(Calls(), ::Calls{});
     EXPECT_EQ(14u, plugin->GetVolume());
 }

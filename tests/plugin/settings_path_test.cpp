@@ -182,7 +182,8 @@ TEST(SettingsPath, RoundTripsWhereTheProfileFunctionsTakeItAndTouchesNothingWher
         ReadSettings();
         ComPort = 5;
         StoredVolume = 6;
-        WriteSettings();
+        // Where nothing can be written, the dialog is told so.
+        EXPECT_EQ(usable ? DWORD{ERROR_SUCCESS} : DWORD{ERROR_FILENAME_EXCED_RANGE}, WriteSettings());
 
         Snapshot after = folder.Files();
         if (usable) {
@@ -245,7 +246,7 @@ TEST(SettingsPath, DialogKeepsWhatTheLastBuildFoundWhereverTheDirectoryMovesAfte
         EXPECT_EQ(c.usable ? folder.SettingsFile() : L"", std::wstring(SettingsPath));
         ComPort = 5;
         StoredVolume = 6;
-        WriteSettings();
+        EXPECT_EQ(c.usable ? DWORD{ERROR_SUCCESS} : DWORD{ERROR_FILENAME_EXCED_RANGE}, WriteSettings());
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(elsewhere.c_str()));
         EXPECT_EQ(c.usable ? "[Other]\r\nCOMPort=2\r\n[VelmaroFM]\r\nCOMPort=5\r\nVolume=6\r\n" : SettingsText,
                   ReadFile(folder.SettingsFile()));

@@ -41,6 +41,23 @@ ScratchFolder::ScratchFolder(Directory directory)
         return;
     path_ =
         std::wstring(temp) + L"velmaro-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+    Make(directory);
+}
+
+ScratchFolder::ScratchFolder(const std::wstring &path, Directory directory) : path_(path)
+{
+    for (size_t slash = path_.find(L'\\', 3); slash != std::wstring::npos; slash = path_.find(L'\\', slash + 1)) {
+        const std::wstring parent = path_.substr(0, slash);
+        if (CreateDirectoryW(parent.c_str(), nullptr))
+            madeOnTheWay_.push_back(parent);
+        else if (!MakeFolder(parent))
+            return;
+    }
+    Make(directory);
+}
+
+void ScratchFolder::Make(Directory directory)
+{
     RemoveTree(path_);
     if (!SetupStep(CreateDirectoryW(path_.c_str(), nullptr) != 0, "make the scratch folder", path_) ||
         !MakeFolder(Below(L"Plugins")))
@@ -61,6 +78,8 @@ ScratchFolder::~ScratchFolder()
         SetupStep(SetCurrentDirectoryW(previous_.c_str()) != 0, "go back to the directory", previous_);
     if (!path_.empty())
         RemoveTree(path_);
+    for (auto made = madeOnTheWay_.rbegin(); made != madeOnTheWay_.rend(); ++made)
+        RemoveDirectoryW(made->c_str());
 }
 
 bool ScratchFolder::MakeFoldersTo(const std::wstring &relative) const

@@ -1,11 +1,13 @@
-// A fresh folder under the temporary folder, shaped as a host's folder (an
-// empty Plugins\ below it), removed with all it holds when the object goes.
-// Folders are named without a trailing backslash. Each step that does not
-// succeed (making the folder, entering it, writing or copying a file into
-// it, reading the settings) fails the test, naming the step and the path.
+// A fresh folder under the temporary folder, or at a path of the test's
+// choosing, shaped as a host's folder (an empty Plugins\ below it), removed
+// with all it holds when the object goes. Folders are named without a
+// trailing backslash. Each step that does not succeed (making the folder and
+// those on the way to it, entering it, writing or copying a file into it,
+// reading the settings) fails the test, naming the step and the path.
 #pragma once
 
 #include <string>
+#include <vector>
 
 class ScratchFolder {
 public:
@@ -14,6 +16,9 @@ public:
     enum Directory { KeepCurrentDirectory, MakeCurrentDirectory };
 
     explicit ScratchFolder(Directory directory);
+    // At this path (under C:\Program Files (x86), say), emptied first; the
+    // folders it makes on the way there go with it.
+    ScratchFolder(const std::wstring &path, Directory directory);
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder &) = delete;
     ScratchFolder &operator=(const ScratchFolder &) = delete;
@@ -34,8 +39,10 @@ public:
 
 private:
     bool MakeFoldersTo(const std::wstring &relative) const;
+    void Make(Directory directory);
 
     std::wstring path_, previous_;
+    std::vector<std::wstring> madeOnTheWay_;  // outermost first
 };
 
 // Removes a folder and everything below it.

@@ -15,11 +15,14 @@ std::string Utf8Text(const std::wstring &text)
 
 bool SetupStep(bool done, const char *step, const std::wstring &path)
 {
-    if (!done) {
-        const DWORD error = GetLastError();
-        ADD_FAILURE() << "test setup failed: " << step << " " << Utf8Text(path) << ": error " << error;
-    }
+    if (!done)
+        SetupFailed(step, path, "error " + std::to_string(GetLastError()));
     return done;
+}
+
+void SetupFailed(const char *step, const std::wstring &path, const std::string &reason)
+{
+    ADD_FAILURE() << "test setup failed: " << step << " " << Utf8Text(path) << ": " << reason;
 }
 
 std::string ReadWholeFile(const std::wstring &path, const char *what)

@@ -11,6 +11,9 @@ std::string Utf8Text(const std::wstring &text);
 // done, unchanged; when false, a test failure "step path: error N" with the
 // error GetLastError holds now.
 bool SetupStep(bool done, const char *step, const std::wstring &path);
+// The same failure for a step that failed for a reason of its own, not the
+// last error: "step path: reason".
+void SetupFailed(const char *step, const std::wstring &path, const std::string &reason);
 
 // The whole file's bytes; a test failure "open what path" or "read what
 // path" when it cannot be had. Shared every way: another process may be

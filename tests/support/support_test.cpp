@@ -6,6 +6,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "held_file.h"
 #include "journal.h"
 #include "scratch_folder.h"
 
@@ -113,4 +114,60 @@ TEST(SupportScratchFolder, AMadeFolderIsEnteredAndLeftAgain)
     ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, after), 0u);
     EXPECT_EQ(std::wstring(after), std::wstring(before));
     EXPECT_EQ(GetFileAttributesW(inside.c_str()), INVALID_FILE_ATTRIBUTES) << "the folder was not removed";
+}
+
+TEST(SupportScratchFolder, AtAChosenPathTheFoldersOnTheWayAreMadeAndGoWithIt)
+{
+    ScratchFolder outer{ScratchFolder::KeepCurrentDirectory};
+    const std::wstring chosen = outer.Below(L"on\\the way\\Zelvane");
+    {
+        ScratchFolder folder{chosen, ScratchFolder::KeepCurrentDirectory};
+        EXPECT_EQ(folder.Path(), chosen);
+        EXPECT_NE(GetFileAttributesW(folder.Below(L"Plugins").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    EXPECT_EQ(GetFileAttributesW(outer.Below(L"on").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the folders made on the way were not removed";
+    // Folders already on the way stay.
+    ASSERT_TRUE(outer.Write(L"kept\\file.txt", "text"));
+    {
+        ScratchFolder folder{outer.Below(L"kept\\Zelvane"), ScratchFolder::KeepCurrentDirectory};
+    }
+    EXPECT_NE(GetFileAttributesW(outer.Below(L"kept\\file.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(SupportScratchFolder, AChosenPathThatCannotBeMadeFailsTheTest)
+{
+    ScratchFolder outer{ScratchFolder::KeepCurrentDirectory};
+    ASSERT_TRUE(outer.Write(L"file.txt", "text"));
+    // A file on the way.
+    EXPECT_NONFATAL_FAILURE((ScratchFolder{outer.Below(L"file.txt\\Zelvane"), ScratchFolder::KeepCurrentDirectory}),
+                            "make the folder");
+}
+
+TEST(SupportHeldFile, AHeldFileCannotBeOpenedUntilItIsLetGo)
+{
+    ScratchFolder folder{ScratchFolder::KeepCurrentDirectory};
+    ASSERT_TRUE(folder.Write(L"held.ini", "[Section]\r\n"));
+    const std::wstring path = folder.Below(L"held.ini");
+    auto opens = [&](DWORD access) {
+        HANDLE file =
+            CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        const DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        return error;
+    };
+    HeldFile held(path);
+    ASSERT_TRUE(held.Held());
+    EXPECT_EQ(opens(GENERIC_READ), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(opens(GENERIC_WRITE), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    held.Release();
+    EXPECT_FALSE(held.Held());
+    EXPECT_EQ(opens(GENERIC_READ | GENERIC_WRITE), static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+TEST(SupportHeldFile, AFileThatCannotBeHeldFailsTheTest)
+{
+    ScratchFolder folder{ScratchFolder::KeepCurrentDirectory};
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(HeldFile(folder.Below(L"missing.ini")).Held()), "hold open");
 }

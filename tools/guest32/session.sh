@@ -27,8 +27,12 @@ export HOME=/tmp/home PATH=/usr/sbin:/usr/bin:/sbin:/bin
 # instead of waiting on winedbg.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export WINEPREFIX=/tmp/prefix
+# Wine names Unix files in the locale's character set; without a UTF-8 one a
+# Windows name outside ASCII cannot be made at all ("file not found").
+export LANG=C.UTF-8 LC_ALL=
 mkdir -p "$HOME"
-xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp")
+# As large as the console's suites need: the console at 192 DPI (tools/ctest-in-wine).
+xvfb=(xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp")
 . "$share/prefix.sh"
 kept=/opt/guest32/prefix
 
