@@ -2,7 +2,9 @@
 # guest (tools/guest32). One fixture test boots the guest once and runs every
 # registered program; each program then has a test of its own that prints its
 # output and passes on exit code 0. When Debian's mirror cannot be reached to
-# build the guest, all of them report SKIPPED with that reason.
+# build the guest, all of them report SKIPPED with that reason. The image lives
+# in a machine-wide cache ($VELMARO_GUEST32_CACHE, default
+# /var/cache/velmaro-guest32); the build tree keeps only each run's results.
 #
 #   velmaro_add_guest32_test(NAME <test> PROGRAM <target-or-path>
 #                            [FOLDER <dir>] [TIMEOUT <seconds>] [ARGS ...]
@@ -16,8 +18,6 @@
 # which may not be the one that included this file.
 get_filename_component(_velmaro_guest32_tools ${CMAKE_CURRENT_LIST_DIR}/../tools/guest32 ABSOLUTE)
 set(VELMARO_GUEST32_TOOLS ${_velmaro_guest32_tools} CACHE INTERNAL "")
-set(VELMARO_GUEST32_IMAGE ${CMAKE_BINARY_DIR}/guest32/image CACHE PATH
-    "Where the 32-bit guest image is built and kept between runs")
 # Every suite in one session: about 15 minutes here with the machine shared.
 set(VELMARO_GUEST32_SESSION_TIMEOUT 1800 CACHE STRING
     "Seconds the whole guest session may take, image build excluded")
@@ -76,7 +76,7 @@ function(_velmaro_guest32_session)
     get_property(setup GLOBAL PROPERTY VELMARO_GUEST32_SETUP)
     add_test(NAME guest32_session
         COMMAND ${VELMARO_BASH} ${VELMARO_GUEST32_TOOLS}/run.sh
-            --out ${VELMARO_GUEST32_RESULTS} --image ${VELMARO_GUEST32_IMAGE}
+            --out ${VELMARO_GUEST32_RESULTS}
             --timeout ${VELMARO_GUEST32_SESSION_TIMEOUT} ${jobs})
     # Room for building the image on a fresh machine on top of the session.
     math(EXPR limit "${VELMARO_GUEST32_SESSION_TIMEOUT} + 2400")
@@ -85,4 +85,8 @@ function(_velmaro_guest32_session)
     if(setup)
         set_tests_properties(guest32_session PROPERTIES FIXTURES_REQUIRED "${setup}")
     endif()
+    # The image cache's own test, with a stand-in builder: seconds, no guest,
+    # so not labelled guest32 and part of the quick run.
+    add_test(NAME guest32_cache COMMAND ${VELMARO_BASH} ${VELMARO_GUEST32_TOOLS}/cache-test.sh)
+    set_tests_properties(guest32_cache PROPERTIES TIMEOUT 120)
 endfunction()

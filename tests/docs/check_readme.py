@@ -89,8 +89,8 @@ class Checker:
             return
         if rest.startswith("package/") and os.path.basename(rest).lower() in BESIDE_THE_ZIP:
             return  # made by the package step; the package test makes and checks the ZIP
-        if rest.startswith("guest32/image"):
-            # Made by the first 32-bit guest run, where cmake/Guest32.cmake says.
+        if rest.startswith("guest32/results"):
+            # Made by each 32-bit guest run, where cmake/Guest32.cmake says.
             guest = open(os.path.join(self.source, "cmake", "Guest32.cmake"), encoding="utf-8").read()
             if "${CMAKE_BINARY_DIR}/" + rest not in guest:
                 self.fail(f"names {path}, which cmake/Guest32.cmake does not make")

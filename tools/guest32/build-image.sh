@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds the 32-bit Debian guest (kernel, initrd, ext4 root with 32-bit Wine)
-# into DIR. Re-uses DIR when a previous build of the same recipe completed.
-# Usage: build-image.sh DIR        Exit: 0 ready, 77 mirror unreachable, 1 failure.
+# into DIR from scratch. The machine-wide cache (cache.sh) runs it under its
+# lock and marks the result complete only after it exits 0.
+# Usage: build-image.sh DIR        Exit: 0 built, 77 mirror unreachable, 1 failure.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -10,26 +11,12 @@ dir=${1:?usage: build-image.sh DIR}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 
-# The recipe's fingerprint: any change to these scripts rebuilds the image.
-recipe=$(cat "$here/build-image.sh" "$here/lib.sh" "$here/prefix.sh" | sha256sum | cut -c1-16)
-# One build at a time per image; a session waiting here then uses its result.
-exec 9>"$dir/.lock"
-if ! flock -n 9; then
-    say "waiting for another build of the guest image in $dir"
-    flock -w 3000 9 || die "another build of the guest image in $dir did not finish within 50 minutes"
-fi
-if [ -f "$dir/complete" ] && [ "$(cat "$dir/complete")" = "$recipe" ] &&
-   [ -f "$dir/root.img" ] && [ -f "$dir/vmlinuz" ] && [ -f "$dir/initrd.img" ]; then
-    say "guest image ready in $dir"
-    exit 0
-fi
-
 [ "$(id -u)" -eq 0 ] || die "building the guest image needs root (debootstrap, chroot, binfmt_misc)"
 require_host_tools
 mirror=$(guest32_mirror)
 require_mirror "$mirror"
 
-rm -f "$dir/complete" "$dir/root.img" "$dir/vmlinuz" "$dir/initrd.img"
+rm -f "$dir/root.img" "$dir/vmlinuz" "$dir/initrd.img"
 root="$dir/root"
 log="$dir/build.log"
 : >"$log"
@@ -148,5 +135,4 @@ if [ ! -f "$share/finished" ]; then
 fi
 rm -rf "$share"
 e2fsck -fp "$dir/root.img" >>"$log" 2>&1 || [ $? -eq 1 ] || die "the image's file system is damaged (see $log)"
-echo "$recipe" >"$dir/complete"
 say "guest image built in $((SECONDS - start)) s: $dir ($(du -sh "$dir/root.img" | cut -f1))"

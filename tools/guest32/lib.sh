@@ -46,6 +46,9 @@ require_host_tools() {
 # Returns qemu's exit code (124 on timeout).
 boot_guest() {
     local image=$1 share=$2 console=$3 limit=$4 snapshot=$5
+    # An image the cache marked complete (cache.sh) is shared: never written.
+    [ "$snapshot" = on ] || [ ! -e "$image/checksums" ] ||
+        die "refusing to boot the cached image in $image writable"
     # No KVM here; -cpu max would enable SMAP, on which 32-bit Wine crashes the guest kernel.
     timeout -k 10 "$limit" qemu-system-i386 -accel tcg -cpu qemu32 -smp "${GUEST32_CPUS:-1}" -m 2048 \
         -nodefaults -display none -no-reboot -monitor none \

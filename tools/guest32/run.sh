@@ -1,6 +1,6 @@
 #!/bin/bash
 # Boots the 32-bit guest once and runs every job in it under 32-bit Wine.
-# Usage: run.sh --out DIR [--image DIR] [--timeout SECONDS] JOBFILE...
+# Usage: run.sh --out DIR [--timeout SECONDS] JOBFILE...
 # A job file has lines key=value:
 #   name=NAME          (letters, digits, _ . -)
 #   folder=DIR         copied whole into the guest, sub-folders kept
@@ -8,40 +8,42 @@
 #   arg=VALUE          one per argument, in order (optional)
 #   timeout=SECONDS    for this program in the guest (default 300)
 # Results: DIR/NAME/output, DIR/NAME/exitcode, DIR/NAME/seconds; DIR/console.log.
+# The image comes from the machine-wide cache (cache.sh), built there if need be.
 # Exit: 0 the session ran (programs' own codes are in the results),
 #       77 Debian's mirror unreachable (no image), 1 anything else.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
+. "$here/cache.sh"
 
-out= image= limit=900
+out= limit=900
 while [ $# -gt 0 ]; do
     case $1 in
         --out) out=$2; shift 2 ;;
-        --image) image=$2; shift 2 ;;
         --timeout) limit=$2; shift 2 ;;
         --) shift; break ;;
         -*) die "unknown option $1" ;;
         *) break ;;
     esac
 done
-[ -n "$out" ] || die "usage: run.sh --out DIR [--image DIR] [--timeout SECONDS] JOBFILE..."
+[ -n "$out" ] || die "usage: run.sh --out DIR [--timeout SECONDS] JOBFILE..."
 [ $# -gt 0 ] || die "no job files given"
-image=${image:-$(dirname "$out")/image}
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 find "$out" -mindepth 1 -maxdepth 1 -exec rm -rf {} +
-echo "preparing" >"$out/status"
 
 # Without an image nothing can run; a mirror outage is a skip, with its reason kept.
+# The image stays locked shared until this script and its qemu are gone.
+echo "failed: no guest image (see $out/image.log)" >"$out/status"
 code=0
-"$here/build-image.sh" "$image" 2>&1 | tee "$out/image.log" >&2 || code=${PIPESTATUS[0]}
+guest32_use_image "$out/image.log" || code=$?
 if [ "$code" -eq "$SKIP" ]; then
     grep '^guest32: skipped:' "$out/image.log" | tail -n1 >"$out/status"
     exit "$SKIP"
 fi
-[ "$code" -eq 0 ] || { echo "failed: guest image could not be built" >"$out/status"; exit 1; }
+[ "$code" -eq 0 ] || exit 1
+image=$GUEST32_IMAGE
 
 share="$out/share"
 rm -rf "$share"
