@@ -18,8 +18,9 @@
 # which may not be the one that included this file.
 get_filename_component(_velmaro_guest32_tools ${CMAKE_CURRENT_LIST_DIR}/../tools/guest32 ABSOLUTE)
 set(VELMARO_GUEST32_TOOLS ${_velmaro_guest32_tools} CACHE INTERNAL "")
-# Every suite in one session: about 15 minutes here with the machine shared.
-set(VELMARO_GUEST32_SESSION_TIMEOUT 1800 CACHE STRING
+# Every suite in one session: about 20 minutes here alone, 28 with the
+# machine shared; a hang still ends within the hour CI allows the guest.
+set(VELMARO_GUEST32_SESSION_TIMEOUT 2700 CACHE STRING
     "Seconds the whole guest session may take, image build excluded")
 set(VELMARO_GUEST32_RESULTS ${CMAKE_BINARY_DIR}/guest32/results CACHE INTERNAL "")
 
