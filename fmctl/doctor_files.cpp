@@ -22,8 +22,6 @@ const char *const PluginExports[] = {VELMARO_FM_EXPORTS(DOCTOR_NAME_OF)};
 const char *const ReceiverFunctions[] = {GPSTMC_FUNCTIONS(DOCTOR_NAME_OF)};
 #undef DOCTOR_NAME_OF
 
-std::wstring Widen(const std::string &ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
 std::wstring Bits(uint16_t machine) { return Widen(MachineName(machine)); }
 
 std::wstring VersionText(const FileVersion &version)

@@ -6,8 +6,6 @@ namespace {
 // The first error that stopped a line on its way to standard output.
 DWORD outputError = ERROR_SUCCESS;
 
-std::wstring Widen(const std::string &ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
 // All of data, however many writes a file or pipe takes; false when one fails.
 bool WriteAll(HANDLE handle, const char *data, size_t size)
 {
@@ -53,6 +51,8 @@ bool Write(DWORD which, const std::wstring &line)
     return WriteAll(handle, utf8.data(), utf8.size());
 }
 }
+
+std::wstring Widen(const std::string &ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 std::wstring JsonString(const std::wstring &text)
 {

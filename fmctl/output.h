@@ -28,6 +28,9 @@ private:
 
 std::wstring JsonString(const std::wstring &text);
 
+// ASCII text (a key, a number, a name from an image) as a wide string.
+std::wstring Widen(const std::string &ascii);
+
 void WriteOut(const std::wstring &line);
 void WriteErr(const std::wstring &line);
 

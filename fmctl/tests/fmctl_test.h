@@ -9,6 +9,7 @@
 
 #include "host_folder.h"
 #include "json_line.h"
+#include "setup_step.h"
 
 using Calls = std::vector<std::string>;
 using JsonObject = std::map<std::string, JsonValue>;
@@ -25,5 +26,3 @@ std::vector<JsonObject> JsonLines(const Finished &finished);
 
 // What a run printed, for the failure message.
 std::string Shown(const Finished &finished);
-
-std::string Utf8(const std::wstring &text);

@@ -30,12 +30,3 @@ std::string Shown(const Finished &finished)
     return "exit " + std::to_string(finished.exitCode) + (finished.ended ? "" : " (did not end: killed)") +
            "\n--- stdout:\n" + finished.out + "--- stderr:\n" + finished.err;
 }
-
-std::string Utf8(const std::wstring &text)
-{
-    int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr, nullptr);
-    return utf8;
-}

@@ -180,7 +180,7 @@ RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &
         processId_ = started.dwProcessId;
     } else {
         const DWORD error = GetLastError();
-        ADD_FAILURE() << "cannot start " << Utf8Text(commandLine) << ": error " << error;
+        ADD_FAILURE() << "cannot start " << Utf8(commandLine) << ": error " << error;
     }
     if (outWrite != nullptr)
         CloseHandle(outWrite);

@@ -98,7 +98,7 @@ bool ScratchFolder::Write(const std::wstring &relative, const std::string &text)
 bool ScratchFolder::CopyIn(const std::wstring &source, const std::wstring &relative) const
 {
     return MakeFoldersTo(relative) && SetupStep(CopyFileW(source.c_str(), Below(relative).c_str(), FALSE) != 0,
-                                                ("copy " + Utf8Text(source) + " to").c_str(), Below(relative));
+                                                ("copy " + Utf8(source) + " to").c_str(), Below(relative));
 }
 
 bool ScratchFolder::SettingsFileExists() const

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-std::string Utf8Text(const std::wstring &text)
+std::string Utf8(const std::wstring &text)
 {
     const int bytes =
         WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
@@ -22,7 +22,7 @@ bool SetupStep(bool done, const char *step, const std::wstring &path)
 
 void SetupFailed(const char *step, const std::wstring &path, const std::string &reason)
 {
-    ADD_FAILURE() << "test setup failed: " << step << " " << Utf8Text(path) << ": " << reason;
+    ADD_FAILURE() << "test setup failed: " << step << " " << Utf8(path) << ": " << reason;
 }
 
 std::string ReadWholeFile(const std::wstring &path, const char *what)

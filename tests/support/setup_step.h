@@ -5,8 +5,8 @@
 
 #include <string>
 
-// UTF-8, for failure messages.
-std::string Utf8Text(const std::wstring &text);
+// UTF-8: for failure messages, and to compare with what a program printed.
+std::string Utf8(const std::wstring &text);
 
 // done, unchanged; when false, a test failure "step path: error N" with the
 // error GetLastError holds now.
