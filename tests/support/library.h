@@ -14,6 +14,10 @@ public:
         // The libraries it imports are looked for in its own folder first, as
         // when a host loads a plug-in from its plug-in folder.
         BesideIt,
+        // Only mapped as an image, nothing it imports loaded and none of its
+        // code run: the file is then held as a running program holds its
+        // own, which Windows lets be renamed but not deleted.
+        ImageOnly,
     };
 
     explicit Library(const std::wstring &path, Search search = UsualSearch);

@@ -20,6 +20,7 @@
 
 #include "file_tree.h"
 #include "journal.h"
+#include "library.h"
 #include "program_folder.h"
 #include "scratch_folder.h"
 #include "wait_for.h"
@@ -35,7 +36,7 @@ const DWORD PageTimeoutMs = 60000;
 const DWORD ProgramTimeoutMs = 20000;
 
 // The exit codes the README documents.
-const long Done = 0, InUse = 3, NotWritten = 4;
+const long Done = 0, InUse = 3, NotWritten = 4, Restart = 3010;
 
 const char OtherPlugins[] = "[OtherTuner]\r\nDevice=2\r\nSkin=blue\r\n\r\n"
                             "[VelmaroFM]\r\nCOMPort=3\r\nVolume=9\r\n\r\n"
@@ -807,6 +808,183 @@ TEST_P(BlockedNameTest, TheRunFailsPuttingEverythingBackAndSucceedsOnceItIsFree)
 
 INSTANTIATE_TEST_SUITE_P(Setup, BlockedNameTest, ::testing::ValuesIn(BlockedCases),
                          [](const ::testing::TestParamInfo<BlockedCase> &info) { return info.param.name; });
+
+// What Windows carries out at its next restart: each file listed with where
+// it goes, an empty name where it is deleted.
+const wchar_t SessionManagerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const wchar_t PendingOperationsValue[] = L"PendingFileRenameOperations";
+struct PendingOperation {
+    std::wstring from, to;
+};
+std::vector<PendingOperation> PendingOperations()
+{
+    std::vector<PendingOperation> operations;
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SessionManagerKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return operations;
+    DWORD type = 0, size = 0;
+    std::vector<wchar_t> data;
+    if (RegQueryValueExW(key, PendingOperationsValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_MULTI_SZ) {
+        data.resize(size / sizeof(wchar_t) + 1);
+        if (RegQueryValueExW(key, PendingOperationsValue, nullptr, &type, reinterpret_cast<BYTE *>(data.data()),
+                             &size) != ERROR_SUCCESS)
+            size = 0;
+        data.resize(size / sizeof(wchar_t));
+    }
+    RegCloseKey(key);
+    // Each name ends with a null, the list with one more; a deletion's empty
+    // name is one null of its own.
+    std::vector<std::wstring> names;
+    size_t start = 0;
+    for (size_t i = 0; i < data.size(); ++i)
+        if (data[i] == L'\0') {
+            names.emplace_back(data.begin() + start, data.begin() + i);
+            start = i + 1;
+        }
+    if (names.size() % 2 == 1 && names.back().empty())
+        names.pop_back();
+    for (size_t i = 0; i + 1 < names.size(); i += 2)
+        operations.push_back({names[i], names[i + 1]});
+    if (names.size() % 2 == 1)
+        operations.push_back({names.back(), L"<unpaired>"});
+    return operations;
+}
+
+std::vector<std::string> Described(const std::vector<PendingOperation> &operations)
+{
+    std::vector<std::string> described;
+    for (const PendingOperation &operation : operations)
+        described.push_back(Narrow(operation.from) +
+                            (operation.to.empty() ? " deleted" : " to " + Narrow(operation.to)));
+    return described;
+}
+
+bool ClearPendingOperations()
+{
+    const LONG result = RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, SessionManagerKey, PendingOperationsValue);
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+}
+
+// The restart, as far as the files go: every listed operation carried out
+// as Windows does it, then the list cleared.
+::testing::AssertionResult CarryOutPendingOperations()
+{
+    auto local = [](std::wstring name) {
+        if (!name.empty() && name[0] == L'!')  // replaces what is there
+            name.erase(0, 1);
+        if (name.compare(0, 4, L"\\??\\") == 0)
+            name.erase(0, 4);
+        return name;
+    };
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    for (const PendingOperation &operation : PendingOperations()) {
+        const std::wstring from = local(operation.from), to = local(operation.to);
+        const BOOL done =
+            to.empty() ? DeleteFileW(from.c_str())
+                       : MoveFileExW(from.c_str(), to.c_str(), operation.to[0] == L'!' ? MOVEFILE_REPLACE_EXISTING : 0);
+        if (!done)
+            result = ::testing::AssertionFailure()
+                     << "could not carry out " << Described({operation}).front() << ": error " << GetLastError();
+    }
+    if (!ClearPendingOperations())
+        return ::testing::AssertionFailure() << "could not clear the operations for the restart";
+    return result;
+}
+
+// A file of ours that Windows will move aside but not delete: the console's
+// shortcut, replaced by a copy of a library that this test then maps as an
+// image, as a running program holds its own file. The in-use check looks
+// only at the host's folder, so the run goes on, and the earlier copy it has
+// moved aside is left for the next restart. The restart is played by the
+// test, which lets go of the file and carries out what was listed.
+enum class Run { Uninstall, Upgrade };
+struct RestartCase {
+    const char *name;
+    Run run;
+    const wchar_t *options;  // of the upgrade
+    bool shortcutsMade;      // the upgrade makes the shortcuts anew
+    const char *lastLine;    // of the run's log
+};
+const RestartCase RestartCases[] = {
+    {"Uninstall", Run::Uninstall, L"", false, "Exit code 3010."},
+    {"UpgradeThatReplacesTheShortcut", Run::Upgrade, L"", true, "Installed. Exit code 3010."},
+    {"UpgradeThatLeavesTheShortcutsOut", Run::Upgrade, L" /NOSHORTCUTS", false, "Installed. Exit code 3010."},
+};
+
+void PrintTo(const RestartCase &row, std::ostream *out) { *out << row.name; }
+
+class RemovalAtRestartTest : public SetupTest, public ::testing::WithParamInterface<RestartCase> {
+protected:
+    // A restart's operations left by an aborted run cannot pass for this run's.
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SetupTest::SetUp());
+        ASSERT_TRUE(ClearPendingOperations());
+        ASSERT_EQ(Described(PendingOperations()), std::vector<std::string>{});
+    }
+    void TearDown() override
+    {
+        ClearPendingOperations();
+        SetupTest::TearDown();
+    }
+};
+
+TEST_P(RemovalAtRestartTest, LeavesTheHeldFileAndTheEntryForTheRestartAndAnUninstallAfterItRemovesTheRest)
+{
+    const RestartCase &row = GetParam();
+    ASSERT_EQ(Install(), Done) << LogOf(SetupLog);
+    if (row.run == Run::Upgrade) {
+        ASSERT_NO_FATAL_FAILURE(MakeEarlier());
+    }
+    const std::wstring shortcut = ShortcutsFolder() + L"\\Velmaro FM Console.lnk";
+    const std::wstring movedAside = shortcut + L".velmaro-old";
+    ASSERT_TRUE(CopyFileW((Host() + L"\\VelmaroFM.dll").c_str(), shortcut.c_str(), FALSE));
+    auto holder = std::make_unique<Library>(shortcut, Library::ImageOnly);
+    ASSERT_TRUE(holder->Loaded()) << "error " << GetLastError();
+    ASSERT_FALSE(DeleteFileW(shortcut.c_str())) << "the mapped copy could be deleted";
+
+    const bool uninstall = row.run == Run::Uninstall;
+    const long code = uninstall ? Uninstall() : Install(row.options);
+    const std::string log = LogOf(uninstall ? UninstallLog : SetupLog);
+    EXPECT_EQ(code, Restart) << log;
+    EXPECT_NE(log.find("Removed when Windows restarts: " + Narrow(movedAside) + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("\r\n") + row.lastLine + "\r\n"), std::string::npos) << log;
+    EXPECT_EQ(Described(PendingOperations()), std::vector<std::string>{"\\??\\" + Narrow(movedAside) + " deleted"});
+
+    // The entry stays, with its uninstaller, naming the version on disk.
+    const std::wstring uninstaller = Host() + L"\\VelmaroFM-Uninstall.exe";
+    EXPECT_EQ(Narrow(RegistryText(L"UninstallString")), Narrow(L"\"" + uninstaller + L"\""));
+    EXPECT_EQ(Narrow(RegistryText(L"DisplayVersion")), "1.1.0.1");
+    const Tree now = TreeOf(Host());
+    ExpectForeignFilesKept(now);
+    if (uninstall) {
+        EXPECT_EQ(Listed(Added(now)), Listed({L"VelmaroFM-Uninstall.exe"}));
+    } else {
+        EXPECT_EQ(Listed(Added(now)), Listed(OurFiles()));
+        ExpectOurFilesPackaged(now);
+    }
+    std::set<std::wstring> shortcuts = {L"Velmaro FM Console.lnk.velmaro-old"};
+    if (row.shortcutsMade)
+        shortcuts.insert({L"Velmaro FM Console.lnk", L"Velmaro FM Guide.lnk"});
+    EXPECT_EQ(Listed(NamesOf(TreeOf(ShortcutsFolder()))), Listed(shortcuts));
+
+    holder.reset();
+    ASSERT_TRUE(CarryOutPendingOperations());
+    ASSERT_EQ(GetFileAttributesW(movedAside.c_str()), INVALID_FILE_ATTRIBUTES) << "the restart left it";
+
+    ASSERT_EQ(Uninstall(), Done) << LogOf(UninstallLog);
+    EXPECT_NE(LogOf(UninstallLog).find("Removed. Exit code 0."), std::string::npos) << LogOf(UninstallLog);
+    const Tree after = TreeOf(Host());
+    ExpectForeignFilesKept(after);
+    EXPECT_EQ(Listed(Added(after)), Listed({})) << "something of ours stayed";
+    EXPECT_FALSE(RegistryEntryExists());
+    EXPECT_EQ(GetFileAttributesW(ShortcutsFolder().c_str()), INVALID_FILE_ATTRIBUTES) << "the shortcuts' folder stayed";
+    EXPECT_EQ(Described(PendingOperations()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Setup, RemovalAtRestartTest, ::testing::ValuesIn(RestartCases),
+                         [](const ::testing::TestParamInfo<RestartCase> &info) { return info.param.name; });
 
 }  // namespace
 
