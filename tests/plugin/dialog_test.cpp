@@ -413,7 +413,7 @@ TEST_P(Dialog, AWarningForEachKeyThatCannotBeWrittenAlone)
         {"the port alone", {{L"COMPort", ERROR_ACCESS_DENIED}}, ERROR_ACCESS_DENIED, L"3", L"9"},
         {"the level alone", {{L"Volume", ERROR_DISK_FULL}}, ERROR_DISK_FULL, L"7", L"12"},
         {"both", {{L"COMPort", ERROR_ACCESS_DENIED}, {L"Volume", ERROR_DISK_FULL}}, ERROR_ACCESS_DENIED, L"3", L"12"},
-        {"both, the other way round",
+        {"both, the errors swapped",
          {{L"COMPort", ERROR_DISK_FULL}, {L"Volume", ERROR_ACCESS_DENIED}},
          ERROR_DISK_FULL,
          L"3",
