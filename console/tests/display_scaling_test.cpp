@@ -1,6 +1,6 @@
 // The console at the display's DPI, 96, 120, 144 and 192 (100 to 200 %): the
 // window, every control and the font are the 96-DPI design scaled, each edge
-// within a pixel of rounding; no control overlaps another or reaches past
+// rounded to the nearest pixel; no control overlaps another or reaches past
 // the client area; and every caption fits its control in the control's own
 // font, as the console itself measures it (the probe in its process).
 #include <cmath>
@@ -13,12 +13,14 @@ namespace {
 
 class DisplayScaling : public ConsoleTest, public testing::WithParamInterface<int> {
 protected:
-    // An edge designed at 96 DPI, against where it is: within a pixel of the exact scaled place.
+    // An edge designed at 96 DPI, against where it is: the scaled place
+    // rounded to the nearest pixel. Each edge is scaled, not a width, so
+    // that what meets at 96 DPI meets at every DPI, and the window is as
+    // wide as its scaled edges say.
     void ExpectEdge(const char *edge, int design, LONG actual) const
     {
-        const double exact = AtDpi(design, displayDpi);
-        EXPECT_LE(std::fabs(actual - exact), 1.0) << edge << " at " << actual << ", designed at " << design << ", "
-                                                  << exact << " at " << displayDpi << " DPI";
+        EXPECT_EQ(actual, MulDiv(design, displayDpi, 96))
+            << edge << " designed at " << design << ", " << AtDpi(design, displayDpi) << " at " << displayDpi << " DPI";
     }
     void ExpectScaled(const Design &design, const RECT &actual) const
     {

@@ -592,9 +592,7 @@ TEST(FmctlDoctor, EveryKindOfBrokenLibraryIsAFaultThatNamesTheFile)
 TEST(FmctlDoctor, AHostThatIsNoProgramIsAFaultAndTheReceiverIsHeldToThePlugIn)
 {
     using namespace hand_made;
-    // An image of the other machine's, made a program: no DLL flag.
-    const std::string otherProgram =
-        With16(HandMadeDll(OtherMachine(), {}), PeHeader + 22, sizeof(void *) == 8 ? 0x0102 : 0x0022);
+    const std::string otherProgram = HandMadeProgram(OtherMachine());
     struct Case {
         const char *name;
         Arrange setup;
@@ -642,6 +640,68 @@ TEST(FmctlDoctor, AHostThatIsNoProgramIsAFaultAndTheReceiverIsHeldToThePlugIn)
             const std::string text = WithHost(line.text, host);
             EXPECT_NE(FindLine(finished, line.status, text), "") << line.status << " line with: " << text << "\n"
                                                                  << Shown(finished);
+        }
+    }
+}
+
+// The copy of the plug-in beside fmconsole.exe is the console's, so it is
+// held to fmconsole.exe's bitness, not to Zelvane.exe's: the build's own
+// fmconsole.exe beside a plug-in of the other bitness, a program of the
+// other bitness beside the build's own plug-in, and the two of the build.
+TEST(FmctlDoctor, TheConsolesPlugInIsHeldToTheBitnessOfFmconsole)
+{
+    const std::string otherPlugin = HandMadeDll(OtherMachine(), PluginExportNames());
+    const std::string otherProgram = HandMadeProgram(OtherMachine());
+    const std::string bits = Bits, other = OtherBits;
+    const struct {
+        const char *name;
+        std::function<void(HostFolder &)> setup;
+        const char *status;
+        std::string message, remedy;  // of the console's plug-in, exactly; %HOST% stands for the folder
+    } cases[] = {
+        {"a plug-in of the other bitness beside the build's fmconsole.exe",
+         [&](HostFolder &host) {
+             ASSERT_TRUE(host.Put(L"fmconsole.exe", L"fmconsole.exe"));
+             ASSERT_TRUE(host.Write(L"VelmaroFM.dll", otherPlugin));
+         },
+         "fault",
+         "%HOST%\\VelmaroFM.dll is a " + other + " DLL and fmconsole.exe a " + bits + " program: it cannot be loaded.",
+         "install the " + bits + " build of the Velmaro FM plug-in: copy %HOST%\\Plugins\\VelmaroFM.dll into %HOST%."},
+        {"the build's plug-in beside an fmconsole.exe of the other bitness",
+         [&](HostFolder &host) {
+             ASSERT_TRUE(host.Write(L"fmconsole.exe", otherProgram));
+             ASSERT_TRUE(host.Put(L"VelmaroFM.dll", L"VelmaroFM.dll"));
+         },
+         "fault",
+         "%HOST%\\VelmaroFM.dll is a " + bits + " DLL and fmconsole.exe a " + other + " program: it cannot be loaded.",
+         "install the " + other + " build of the Velmaro FM plug-in: copy %HOST%\\Plugins\\VelmaroFM.dll into %HOST%."},
+        {"the build's plug-in beside the build's fmconsole.exe",
+         [](HostFolder &host) {
+             ASSERT_TRUE(host.Put(L"fmconsole.exe", L"fmconsole.exe"));
+             ASSERT_TRUE(host.Put(L"VelmaroFM.dll", L"VelmaroFM.dll"));
+         },
+         "ok", "%HOST%\\VelmaroFM.dll, version 1.1.0.1.", ""},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        HostFolder host;
+        test.setup(host);
+        if (testing::Test::HasFatalFailure())
+            return;
+        const Finished finished = host.Run({L"--json", L"doctor"});
+        ASSERT_TRUE(finished.ended) << Shown(finished);
+        const bool fault = test.status == std::string("fault");
+        EXPECT_EQ(finished.exitCode, fault ? 1u : 0u) << Shown(finished);
+        const auto objects = JsonLines(finished);
+        ASSERT_FALSE(objects.empty()) << Shown(finished);
+        ASSERT_EQ(objects.back().count("faults"), 1u) << Shown(finished);
+        EXPECT_EQ(objects.back().at("faults").text, fault ? "1" : "0") << "the console's plug-in alone is at fault";
+        const JsonObject *line = LineOf(objects, "console_plugin");
+        ASSERT_NE(line, nullptr) << Shown(finished);
+        EXPECT_EQ(line->at("status").text, test.status);
+        EXPECT_EQ(line->at("message").text, WithHost(test.message, host));
+        if (fault) {
+            EXPECT_EQ(line->at("remedy").text, WithHost(test.remedy, host));
         }
     }
 }

@@ -28,6 +28,13 @@ std::string With32(std::string image, size_t offset, uint32_t value);
 // A DLL for the machine (PE32 for i386, PE32+ for AMD64) of one section
 // holding the export table with these names, each leading to a function.
 std::string HandMadeDll(uint16_t machine, const std::vector<std::string> &exports);
+// The same with the functions' bytes in a section .text of their own before
+// the export section: .text's raw data, a page, ends where the export
+// section begins, in the file and in the image alike.
+std::string HandMadeDllWithCodeSection(uint16_t machine, const std::vector<std::string> &exports);
+
+// The hand-made DLL without exports, made a program: no DLL flag.
+std::string HandMadeProgram(uint16_t machine);
 
 // Where the hand-made DLL's parts lie, for tests that break one of them.
 namespace hand_made {
@@ -36,6 +43,9 @@ const uint32_t OptionalHeader = PeHeader + 24;
 constexpr uint32_t SectionTable(bool pe32Plus) { return OptionalHeader + (pe32Plus ? 240 : 224); }
 const uint32_t ExportSection = 0x200;  // its file offset; it lies at RVA 0x1000
 const uint32_t ExportRva = 0x1000;
+// With a code section: .text here, the export section a page further on.
+const uint32_t CodeSectionRva = 0x1000;
+const uint32_t CodeSectionSize = 0x1000;
 }
 
 // This build's machine and the other one.

@@ -6,6 +6,7 @@
 #include "fmctl_test.h"
 #include "image_fixtures.h"
 #include "pe_image.h"
+#include "scratch_folder.h"
 
 namespace {
 ImageFacts Read(const std::string &bytes)
@@ -98,6 +99,9 @@ TEST(PeImage, NamesWhatIsBrokenAndWhere)
     outOfOrder = With32(outOfOrder, exports + 56, ExportRva + 70 + 13);
     std::string unterminated = dll;
     unterminated.replace(unterminated.size() - 1, 1, "x");
+    // The first address past the export section's raw data: nothing of the file lies there.
+    const uint32_t rawEnd = ExportRva + static_cast<uint32_t>(dll.size() - ExportSection);
+    ASSERT_EQ(rawEnd, 0x1200u);
 
     struct Case {
         const char *name;
@@ -149,8 +153,12 @@ TEST(PeImage, NamesWhatIsBrokenAndWhere)
          "export name 2 (at 0x7000) lies outside the file's sections"},
         {"a name that runs off its section", With32(unterminated, exports + 60, ExportRva + 0x1FF),
          ImageFault::BadExportTable, "export name 3 runs past the end of its section"},
+        {"a name at its section's raw end", With32(dll, exports + 56, rawEnd), ImageFault::BadExportTable,
+         "export name 2 (at 0x1200) lies outside the file's sections"},
         {"a name leading past the function table", With16(dll, exports + 64, 999), ImageFault::BadExportTable,
          "export name 1 leads to function 999 of 3"},
+        {"a name leading to the function one past the last", With16(dll, exports + 66, 3), ImageFault::BadExportTable,
+         "export name 2 leads to function 3 of 3"},
         {"a function outside the image", With32(dll, exports + 40, 0x7FFFFFF0), ImageFault::BadExportTable,
          "export name 1 leads to 0x7FFFFFF0, outside the image"},
     };
@@ -170,4 +178,35 @@ TEST(PeImage, AFunctionSlotOfZeroIsNoExport)
     const ImageFacts facts = Read(With32(dll, ExportSection + 44, 0));  // Beta's function
     EXPECT_EQ(FaultName(facts.fault), std::string("None")) << facts.detail;
     EXPECT_EQ(facts.exports, (std::vector<std::string>{"Alpha", "Gamma"}));
+}
+
+// The export section right after another one's raw data: an address at the
+// first one's raw end is the export section's first byte, not the first
+// one's.
+TEST(PeImage, ReadsAnExportSectionThatBeginsWhereTheSectionBeforeItEnds)
+{
+    using namespace hand_made;
+    const std::vector<std::string> names{"Alpha", "Beta", "Gamma"};
+    for (uint16_t machine : {MachineI386, MachineAmd64}) {
+        SCOPED_TRACE(MachineName(machine));
+        const std::string dll = HandMadeDllWithCodeSection(machine, names);
+        const ImageFacts facts = Read(dll);
+        EXPECT_EQ(FaultName(facts.fault), std::string("None")) << facts.detail;
+        EXPECT_EQ(facts.machine, machine);
+        EXPECT_TRUE(facts.library);
+        EXPECT_EQ(facts.exports, names);
+    }
+
+    // That the image is sound, Wine's loader shows: it maps it and finds
+    // each function in .text.
+    ScratchFolder folder{ScratchFolder::KeepCurrentDirectory};
+    ASSERT_TRUE(folder.Write(L"two_sections.dll", HandMadeDllWithCodeSection(ThisMachine(), names)));
+    HMODULE module = LoadLibraryExW(folder.Below(L"two_sections.dll").c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(module, nullptr) << "the loader refused it: error " << GetLastError();
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(reinterpret_cast<const char *>(GetProcAddress(module, name.c_str())),
+                  reinterpret_cast<const char *>(module) + CodeSectionRva);
+    }
+    EXPECT_TRUE(FreeLibrary(module)) << GetLastError();
 }

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 #include "held_file.h"
 #include "plugin_test.h"
@@ -310,6 +311,138 @@ TEST_P(Dialog, SettingsThatCannotBeSavedGiveOneWarningAndStayInTheModuleState)
         }
         EXPECT_EQ(warning.Count(), c.error != 0 ? 1 : 0) << "a warning after a write that worked";
     }
+}
+
+// The module's import of one function, pointed elsewhere for the object's
+// life: the slot the loader filled in the module's import address table.
+class PatchedImport {
+public:
+    PatchedImport(HMODULE module, const char *library, const char *function, const void *replacement)
+    {
+        slot_ = FindSlot(module, library, function);
+        if (slot_ == nullptr)
+            return;
+        original_ = *slot_;
+        if (!Store(replacement))
+            slot_ = nullptr;
+    }
+    ~PatchedImport()
+    {
+        if (slot_ != nullptr)
+            Store(original_);
+    }
+    PatchedImport(const PatchedImport &) = delete;
+    PatchedImport &operator=(const PatchedImport &) = delete;
+
+    bool Patched() const { return slot_ != nullptr; }
+    const void *Original() const { return original_; }
+
+private:
+    static const void **FindSlot(HMODULE module, const char *library, const char *function)
+    {
+        auto *base = reinterpret_cast<unsigned char *>(module);
+        const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+        const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+        const IMAGE_DATA_DIRECTORY &imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        if (imports.VirtualAddress == 0)
+            return nullptr;
+        for (auto *entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress);
+             entry->Name != 0; ++entry) {
+            if (lstrcmpiA(reinterpret_cast<const char *>(base + entry->Name), library) != 0)
+                continue;
+            const auto *names = reinterpret_cast<const IMAGE_THUNK_DATA *>(
+                base + (entry->OriginalFirstThunk != 0 ? entry->OriginalFirstThunk : entry->FirstThunk));
+            auto *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + entry->FirstThunk);
+            for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                    continue;
+                const auto *byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
+                if (lstrcmpA(reinterpret_cast<const char *>(byName->Name), function) == 0)
+                    return reinterpret_cast<const void **>(&slots->u1.Function);
+            }
+        }
+        return nullptr;
+    }
+    bool Store(const void *value)
+    {
+        DWORD previous = 0;
+        if (!VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &previous))
+            return false;
+        *slot_ = value;
+        VirtualProtect(slot_, sizeof *slot_, previous, &previous);
+        return true;
+    }
+
+    const void **slot_ = nullptr;
+    const void *original_ = nullptr;
+};
+
+// The plug-in's WritePrivateProfileStringW while a test runs: a key named
+// here fails with its error, every other write is the system's own.
+struct KeyFailure {
+    const wchar_t *key;
+    DWORD error;
+};
+std::vector<KeyFailure> FailingKeys;
+std::vector<std::wstring> KeysWritten;  // every key the plug-in asked to write, in order
+decltype(&WritePrivateProfileStringW) SystemWrite = nullptr;
+
+BOOL WINAPI WriteFailingForSomeKeys(LPCWSTR section, LPCWSTR key, LPCWSTR text, LPCWSTR file)
+{
+    KeysWritten.push_back(key != nullptr ? key : L"<none>");
+    for (const KeyFailure &failure : FailingKeys)
+        if (key != nullptr && lstrcmpW(key, failure.key) == 0) {
+            SetLastError(failure.error);
+            return FALSE;
+        }
+    return SystemWrite(section, key, text, file);
+}
+
+// One key failing, then the other, then both with errors of their own: the
+// one warning gives the error of the key that failed, the first one's when
+// both did, and what could be written is in the file.
+TEST_P(Dialog, AWarningForEachKeyThatCannotBeWrittenAlone)
+{
+    const std::string before = "[VelmaroFM]\r\nCOMPort=3\r\nVolume=12\r\n";
+    const struct {
+        const char *name;
+        std::vector<KeyFailure> failing;
+        DWORD error;                   // the warning's
+        const wchar_t *port, *volume;  // in the file afterwards
+    } cases[] = {
+        {"the port alone", {{L"COMPort", ERROR_ACCESS_DENIED}}, ERROR_ACCESS_DENIED, L"3", L"9"},
+        {"the level alone", {{L"Volume", ERROR_DISK_FULL}}, ERROR_DISK_FULL, L"7", L"12"},
+        {"both", {{L"COMPort", ERROR_ACCESS_DENIED}, {L"Volume", ERROR_DISK_FULL}}, ERROR_ACCESS_DENIED, L"3", L"12"},
+        {"both, the errors swapped",
+         {{L"COMPort", ERROR_DISK_FULL}, {L"Volume", ERROR_ACCESS_DENIED}},
+         ERROR_DISK_FULL,
+         L"3",
+         L"12"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(folder.WriteSettings(before));
+        ASSERT_EQ(1, plugin->HWInit());
+        FailingKeys = c.failing;
+        KeysWritten.clear();
+        SeenMessageBox seen;
+        DialogAnswerer warning(WarningCaption, [&](HWND box) { seen = ReadAndPressOk(box); });
+        {
+            PatchedImport patch(plugin->Module(), "kernel32.dll", "WritePrivateProfileStringW",
+                                reinterpret_cast<const void *>(&WriteFailingForSomeKeys));
+            ASSERT_TRUE(patch.Patched()) << "the plug-in imports no WritePrivateProfileStringW from kernel32.dll";
+            SystemWrite = reinterpret_cast<decltype(SystemWrite)>(patch.Original());
+            Run(Ending::Ok, L"7", L"9");
+        }
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(KeysWritten, (std::vector<std::wstring>{L"COMPort", L"Volume"}));
+        EXPECT_EQ(warning.Count(), 1);
+        EXPECT_EQ(seen.text, SaveFailureText(folder.SettingsFile(), c.error));
+        EXPECT_EQ(Setting(folder, L"VelmaroFM", L"COMPort"), c.port);
+        EXPECT_EQ(Setting(folder, L"VelmaroFM", L"Volume"), c.volume);
+        EXPECT_EQ(9u, plugin->GetVolume());
+    }
+    FailingKeys.clear();
 }
 
 PLUGIN_TEST_SUITE(Dialog);
