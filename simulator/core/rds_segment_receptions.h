@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 class SegmentReceptions {
 public:
@@ -28,6 +29,7 @@ public:
     // a rotation spans and what makes a twin likely is how many receptions
     // lie between, whatever the station's mix and rate of groups.
     static constexpr int kReceptionsCounted = 16;
+    static_assert((kReceptionsCounted & (kReceptionsCounted - 1)) == 0, "the window wraps by a mask");
 
     void clear() { *this = SegmentReceptions(); }
 
@@ -40,23 +42,26 @@ public:
     // start before it tells apart.
     bool arrivedBefore(int address, const char *chars, int count)
     {
-        uint64_t value = kHeard;
-        for (int i = 0; i < count; ++i)
-            value |= static_cast<uint64_t>(static_cast<unsigned char>(chars[i])) << (8 * i);
+        uint32_t raw = 0;
+        std::memcpy(&raw, chars, static_cast<size_t>(count));
+        uint64_t value = kHeard | raw;
         uint64_t start = startBefore(address);
         uint64_t withStart = start == kUnknown ? kUnknown : mix(start, value);
 
         Address &heard = addresses_[address];
         bool before = heard.lastTwo[0] == value || heard.lastTwo[1] == value;
-        if (withStart != kUnknown) {
-            // Every slot, without an early exit: the loop stays branch-free.
-            for (uint64_t earlier : heard.withStart)
-                before |= earlier == withStart;
+        // A window's worth of 32 bits each: one cache line, compared without
+        // an early exit so that it stays branch-free; two different starts
+        // meet in it by chance about once in 2^28 receptions.
+        auto key = static_cast<uint32_t>(withStart);
+        if (!before && key != kUnknown) {
+            for (uint32_t earlier : heard.withStart)
+                before |= earlier == key;
         }
         heard.lastTwo[1] = heard.lastTwo[0];
         heard.lastTwo[0] = value;
-        heard.withStart[heard.next] = withStart;
-        heard.next = static_cast<uint8_t>((heard.next + 1) % kReceptionsCounted);
+        heard.withStart[heard.next] = key;
+        heard.next = static_cast<uint8_t>((heard.next + 1) & (kReceptionsCounted - 1));
 
         passStartBeforeLast_ = start;
         passStartThroughLast_ = withStart;
@@ -92,7 +97,8 @@ private:
         return kUnknown;
     }
 
-    // A start and the characters after it, as one value; never kUnknown.
+    // A start and the characters after it, as one value; never kUnknown,
+    // in its low 32 bits too.
     static uint64_t mix(uint64_t start, uint64_t value)
     {
         uint64_t mixed = (start ^ value) * 0xBF58476D1CE4E5B9u;
@@ -102,7 +108,7 @@ private:
 
     struct Address {
         std::array<uint64_t, 2> lastTwo{};
-        std::array<uint64_t, kReceptionsCounted> withStart{};  // with the start of their pass
+        std::array<uint32_t, kReceptionsCounted> withStart{};  // with the start of their pass
         uint8_t next = 0;                                      // the oldest slot, replaced next
     };
     std::array<Address, kAddresses> addresses_{};

@@ -24,8 +24,7 @@ struct RotatingStation {
 inline void PrintTo(const RotatingStation &station, std::ostream *out) { *out << station.label; }
 
 inline RotatingStation rotatingStation(const char *label, uint16_t pi, const std::string &name,
-                                       std::vector<std::string> texts, double passesPerText,
-                                       bool abFlagChangesWithText)
+                                       std::vector<std::string> texts, double passesPerText, bool abFlagChangesWithText)
 {
     EncoderSettings settings;
     settings.programmeId = pi;
@@ -44,10 +43,10 @@ inline std::vector<RotatingStation> rotatingStations()
                         {"Next: THERE SHE GOES - SIXPENCE NONE THE RICHER", "Positive Radio",
                          "89.9 TheLight: Positive Radio", "Now: SHOTGUN - GEORGE EZRA"},
                         1.5, true),
-        rotatingStation("FourTextsOneFlagOnePass", 0xC201, "RADIO ZU",
-                        {"Now: Shout - Tears for Fears", "Next: Sail - AWOLNATION", "Radio ZU - 89,0 FM",
-                         "News at 07:30"},
-                        1, false),
+        rotatingStation(
+            "FourTextsOneFlagOnePass", 0xC201, "RADIO ZU",
+            {"Now: Shout - Tears for Fears", "Next: Sail - AWOLNATION", "Radio ZU - 89,0 FM", "News at 07:30"}, 1,
+            false),
         rotatingStation("ThreeTextsOneFlagTwoPasses", 0xF201, "FRINTER ",
                         {"VOUS ECOUTEZ FRANCE INTER", "Le 7/9 - Informations", "France Inter 87.8"}, 2, false),
         rotatingStation("FiveTextsAlternatingFlagsOnePass", 0x2D31, "KISS FM ",
@@ -56,8 +55,8 @@ inline std::vector<RotatingStation> rotatingStations()
                         1, true),
         rotatingStation("FiveTextsOneFlagAPassAndAHalf", 0xB214, "ROMANTIC",
                         {"RADIO ROMANTIC - 101.9 FM - BUCURESTI",
-                         "Romantic hits all day long, every day, only on Radio Romantic!!!",
-                         "Now: Careless Whisper", "Next: Lady in Red", "Weather: 4 C, cloudy"},
+                         "Romantic hits all day long, every day, only on Radio Romantic!!!", "Now: Careless Whisper",
+                         "Next: Lady in Red", "Weather: 4 C, cloudy"},
                         1.5, false),
         rotatingStation("ThreeTextsAlternatingFlagsTwoPasses", 0xD3C2, " 89,0 FM",
                         {"Morning show", "Traffic news on the hour", "Power Hit Radio"}, 2, true),
