@@ -1,5 +1,6 @@
 #include "rds_encoder.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "clock_time.h"
@@ -91,15 +92,26 @@ RdsGroup RdsEncoder::radioTextGroup(int64_t sentAtMilliseconds)
     part.set(RdsField::TextAbFlag, abFlag_ ? 1 : 0);
     part.set(RdsField::TextSegment, static_cast<unsigned>(segment));
 
-    if (static_cast<size_t>(++textSegment_ * 4) >= text.size()) {
+    int segments = static_cast<int>(text.size() / 4);
+    ++textSegmentsSent_;
+    if (++textSegment_ == segments)
         textSegment_ = 0;
-        if (sentAtMilliseconds - *textOnAirSince_ >= kMillisecondsPerText && settings_.radioTexts.size() > 1) {
-            textOnAirSince_ = sentAtMilliseconds;
-            textIndex_ = (textIndex_ + 1) % settings_.radioTexts.size();
+    if (settings_.radioTexts.size() > 1 && textTimeIsUp(sentAtMilliseconds, segments)) {
+        textOnAirSince_ = sentAtMilliseconds;
+        textIndex_ = (textIndex_ + 1) % settings_.radioTexts.size();
+        textSegment_ = 0;
+        textSegmentsSent_ = 0;
+        if (settings_.abFlagChangesWithText)
             abFlag_ = !abFlag_;  // tells receivers to clear the old text
-        }
     }
     return part;
+}
+
+bool RdsEncoder::textTimeIsUp(int64_t sentAtMilliseconds, int segments) const
+{
+    if (settings_.passesPerText > 0)
+        return textSegmentsSent_ >= static_cast<int>(std::ceil(settings_.passesPerText * segments));
+    return textSegment_ == 0 && sentAtMilliseconds - *textOnAirSince_ >= kMillisecondsPerText;
 }
 
 RdsGroup RdsEncoder::clockGroup(int64_t sentAtMilliseconds)

@@ -16,6 +16,13 @@ struct EncoderSettings {
     std::string stationName;                  // RDS characters, at most 8; padded with spaces
     std::vector<std::string> radioTexts;      // RDS characters, at most 64 each
     std::optional<int> clockOffsetHalfHours;  // no clock groups when absent
+    // How long each text stays on air before the next replaces it, in
+    // passes of that text (1.5: a pass and half of the next), as stations
+    // that rotate several texts send them; 0 for kMillisecondsPerText,
+    // the pass in progress ending first.
+    double passesPerText = 0;
+    // Some stations change their text without toggling the A/B flag.
+    bool abFlagChangesWithText = true;
 };
 
 class RdsEncoder : public GroupSource {
@@ -30,6 +37,8 @@ public:
 private:
     RdsGroup stationNameGroup();
     RdsGroup radioTextGroup(int64_t sentAtMilliseconds);
+    // Whether the text on air has had its time once the segment just sent.
+    bool textTimeIsUp(int64_t sentAtMilliseconds, int segments) const;
     RdsGroup clockGroup(int64_t sentAtMilliseconds);
     RdsGroup programmeItemGroup();
     // A group of the type (version A) with the station's PI and programme type.
@@ -40,6 +49,7 @@ private:
     int stationNameSegment_ = 0;
     size_t textIndex_ = 0;
     int textSegment_ = 0;
+    int textSegmentsSent_ = 0;  // of the text on air, since it came on
     std::optional<int64_t> textOnAirSince_;
     bool abFlag_ = false;
     std::optional<int64_t> lastClockMinute_;

@@ -49,7 +49,9 @@ bool RadioTextAssembler::segment(int address, const char *received)
     // From here on `chars` are characters that count; `received` may also
     // be a bit error's, which only a run may take.
     const char *chars = received;
-    if (received && !receptions_.arrivedBefore(address, received, charsPerSegment_))
+    if (!received)
+        receptions_.lost(address);
+    else if (!receptions_.arrivedBefore(address, received, charsPerSegment_))
         chars = nullptr;
 
     // A damaged segment 0 may be a new text's: it begins a pass, as any

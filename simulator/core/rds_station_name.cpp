@@ -24,6 +24,7 @@ bool StationNameAssembler::segment(int address, const char *chars)
     char *slot = chars_.data() + address * kCharsPerSegment;
     bool repeat = address == last_;
     if (!chars) {
+        receptions_.lost(address);
         // Characters lost: only a repeat of the segment just received leaves
         // the pass whole. A segment 0 begins a pass whose first characters
         // are unknown, which can never be published.

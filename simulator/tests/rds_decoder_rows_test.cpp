@@ -196,11 +196,11 @@ const RowsCase kStationNameCases[] = {
      "C201 0001 E0CD 392C  9,\n"
      "C201 0002 E0CD 3020  0\n"
      "C201 0003 E0CD 464D  FM\n"
-     "C201 0000 E0CD 2038   8  (again: the pass before came after RA twice at segment 0)\n"
+     "C201 0000 E0CD 2038   8  (again)\n"
      "C201 0001 E0CD 392C  9,\n"
      "C201 0002 E0CD 3020  0\n"
      "C201 0003 E0CD 464D  FM\n",
-     {"2: pi C201", "13: ps 'RADIO ZU'", "27: ps ' 89,0 FM'"}},
+     {"2: pi C201", "13: ps 'RADIO ZU'", "23: ps ' 89,0 FM'"}},
     // A segment 0 always begins a pass, with or without its characters.
     {"SegmentZeroWithLostCharactersAfterSegmentZero",
      "C201 1000 0000 0000  (1A)\n"
@@ -842,11 +842,11 @@ const RowsCase kRadioTextCases[] = {
      "C201 2001 6669 6320  fic\n"
      "C201 2002 6E65 7773  news\n"
      "C201 2003 0D20 2020  \\r\n"
-     "C201 2000 5472 6166  Traf  (again: the pass before came after Morn twice at segment 0)\n"
+     "C201 2000 5472 6166  Traf  (again)\n"
      "C201 2001 6669 6320  fic\n"
      "C201 2002 6E65 7773  news\n"
      "C201 2003 0D20 2020  \\r\n",
-     {"2: pi C201", "13: rt 'Morning show'", "26: rt 'Traffic news'"}},
+     {"2: pi C201", "13: rt 'Morning show'", "22: rt 'Traffic news'"}},
     // A damaged segment 0 may be a new text's, not a repeat: "Mornfic news" was never sent.
     {"DamagedSegmentZeroAfterSegmentZeroBeginsAPass",
      "C201 1000 0000 0000  (1A)\n"
@@ -873,11 +873,11 @@ const RowsCase kRadioTextCases[] = {
      "C201 2001 6669 6320  fic\n"
      "C201 2002 6E65 7773  news\n"
      "C201 2003 0D20 2020  \\r\n"
-     "C201 2000 5472 6166  Traf  (again: the pass before came after Morn twice at segment 0)\n"
+     "C201 2000 5472 6166  Traf  (again)\n"
      "C201 2001 6669 6320  fic\n"
      "C201 2002 6E65 7773  news\n"
      "C201 2003 0D20 2020  \\r\n",
-     {"2: pi C201", "13: rt 'Morning show'", "26: rt 'Traffic news'"}},
+     {"2: pi C201", "13: rt 'Morning show'", "22: rt 'Traffic news'"}},
     // 2B carries the PI in block C and its characters in block D.
     {"VersionBWithBlockCLost",
      "C201 1000 0000 0000  (1A)\n"
@@ -986,6 +986,204 @@ const RowsCase kRadioTextCases[] = {
      "C201 2002 726C 640D  rld\\r\n"
      "C201 2002 726C 640D  rld\\r\n",
      {"2: pi C201", "7: rt 'Hello world'"}},
+    // Four texts in turn under one flag, each for one pass: each shows in the second turn, once its segments have come back after the other texts'.
+    {"RotationOfFourTextsUnderOneFlag",
+     "C201 1000 0000 0000  (1A)\n"
+     "% turn 1\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2002 7574 0D20  ut\\r\n"
+     "C201 2000 4E65 7874  Next\n"
+     "C201 2001 3A20 5361  : Sa\n"
+     "C201 2002 696C 0D20  il\\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 5A55  o ZU\n"
+     "C201 2002 0D20 2020  \\r\n"
+     "C201 2000 4E65 7773  News\n"
+     "C201 2001 2030 373A   07:\n"
+     "C201 2002 3330 0D20  30\\r\n"
+     "% turn 2\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2002 7574 0D20  ut\\r\n"
+     "C201 2000 4E65 7874  Next\n"
+     "C201 2001 3A20 5361  : Sa\n"
+     "C201 2002 696C 0D20  il\\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 5A55  o ZU\n"
+     "C201 2002 0D20 2020  \\r\n"
+     "C201 2000 4E65 7773  News\n"
+     "C201 2001 2030 373A   07:\n"
+     "C201 2002 3330 0D20  30\\r\n",
+     {"2: pi C201", "16: rt 'Now: Shout'", "19: rt 'Next: Sail'", "22: rt 'Radio ZU'", "25: rt 'News 07:30'"}},
+    // The same with the flag changing at each text.
+    {"RotationOfFourTextsUnderAlternatingFlags",
+     "C201 1000 0000 0000  (1A)\n"
+     "% turn 1\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2002 7574 0D20  ut\\r\n"
+     "C201 2010 4E65 7874  Next\n"
+     "C201 2011 3A20 5361  : Sa\n"
+     "C201 2012 696C 0D20  il\\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 5A55  o ZU\n"
+     "C201 2002 0D20 2020  \\r\n"
+     "C201 2010 4E65 7773  News\n"
+     "C201 2011 2030 373A   07:\n"
+     "C201 2012 3330 0D20  30\\r\n"
+     "% turn 2\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2002 7574 0D20  ut\\r\n"
+     "C201 2010 4E65 7874  Next\n"
+     "C201 2011 3A20 5361  : Sa\n"
+     "C201 2012 696C 0D20  il\\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 5A55  o ZU\n"
+     "C201 2002 0D20 2020  \\r\n"
+     "C201 2010 4E65 7773  News\n"
+     "C201 2011 2030 373A   07:\n"
+     "C201 2012 3330 0D20  30\\r\n",
+     {"2: pi C201", "16: rt 'Now: Shout'", "17: no rt", "19: rt 'Next: Sail'", "20: no rt", "22: rt 'Radio ZU'",
+      "23: no rt", "25: rt 'News 07:30'"}},
+    // Each text for a pass and a part: the segments its part does not repeat count from the turn before.
+    {"RotationWithEachTextsSecondPassCutShort",
+     "C201 1000 0000 0000  (1A)\n"
+     "% turn 1\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2002 7574 0D20  ut\\r\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2010 4E65 7874  Next\n"
+     "C201 2011 3A20 5361  : Sa\n"
+     "C201 2012 696C 0D20  il\\r\n"
+     "C201 2010 4E65 7874  Next\n"
+     "C201 2011 3A20 5361  : Sa\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 5A55  o ZU\n"
+     "C201 2002 0D20 2020  \\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 5A55  o ZU\n"
+     "C201 2010 4E65 7773  News\n"
+     "C201 2011 2030 373A   07:\n"
+     "C201 2012 3330 0D20  30\\r\n"
+     "C201 2010 4E65 7773  News\n"
+     "C201 2011 2030 373A   07:\n"
+     "% turn 2\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2002 7574 0D20  ut\\r\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2010 4E65 7874  Next\n"
+     "C201 2011 3A20 5361  : Sa\n"
+     "C201 2012 696C 0D20  il\\r\n"
+     "C201 2010 4E65 7874  Next\n"
+     "C201 2011 3A20 5361  : Sa\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 5A55  o ZU\n"
+     "C201 2002 0D20 2020  \\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 5A55  o ZU\n"
+     "C201 2010 4E65 7773  News\n"
+     "C201 2011 2030 373A   07:\n"
+     "C201 2012 3330 0D20  30\\r\n"
+     "C201 2010 4E65 7773  News\n"
+     "C201 2011 2030 373A   07:\n",
+     {"2: pi C201", "24: rt 'Now: Shout'", "27: no rt", "29: rt 'Next: Sail'", "32: no rt", "34: rt 'Radio ZU'",
+      "37: no rt", "39: rt 'News 07:30'"}},
+    // A block lost in the only pass of "Now: Shout" in the second turn: it shows in the third, its segment 1 counting from the first.
+    {"LostBlockInATextsOnlyPassOfATurn",
+     "C201 1000 0000 0000  (1A)\n"
+     "% turn 1\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2002 7574 0D20  ut\\r\n"
+     "C201 2000 4E65 7874  Next\n"
+     "C201 2001 3A20 5361  : Sa\n"
+     "C201 2002 696C 0D20  il\\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 5A55  o ZU\n"
+     "C201 2002 0D20 2020  \\r\n"
+     "C201 2000 4E65 7773  News\n"
+     "C201 2001 2030 373A   07:\n"
+     "C201 2002 3330 0D20  30\\r\n"
+     "% turn 2\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 ----   Sho  (characters lost)\n"
+     "C201 2002 7574 0D20  ut\\r\n"
+     "C201 2000 4E65 7874  Next\n"
+     "C201 2001 3A20 5361  : Sa\n"
+     "C201 2002 696C 0D20  il\\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 5A55  o ZU\n"
+     "C201 2002 0D20 2020  \\r\n"
+     "C201 2000 4E65 7773  News\n"
+     "C201 2001 2030 373A   07:\n"
+     "C201 2002 3330 0D20  30\\r\n"
+     "% turn 3\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2002 7574 0D20  ut\\r\n"
+     "C201 2000 4E65 7874  Next\n"
+     "C201 2001 3A20 5361  : Sa\n"
+     "C201 2002 696C 0D20  il\\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 5A55  o ZU\n"
+     "C201 2002 0D20 2020  \\r\n"
+     "C201 2000 4E65 7773  News\n"
+     "C201 2001 2030 373A   07:\n"
+     "C201 2002 3330 0D20  30\\r\n",
+     {"2: pi C201", "19: rt 'Next: Sail'", "22: rt 'Radio ZU'", "25: rt 'News 07:30'", "28: rt 'Now: Shout'",
+      "31: rt 'Next: Sail'", "34: rt 'Radio ZU'", "37: rt 'News 07:30'"}},
+    // The same characters 16 receptions of the address back still count: the far end of the bound.
+    {"SameCharactersSixteenReceptionsBackCount",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 596F 210D  Yo!\\r\n"
+     "C201 2000 596F 210D  Yo!\\r\n"
+     "C201 2000 596F 210D  Yo!\\r\n"
+     "C201 2000 596F 210D  Yo!\\r\n"
+     "C201 2000 596F 210D  Yo!\\r\n"
+     "C201 2000 596F 210D  Yo!\\r\n"
+     "C201 2000 596F 210D  Yo!\\r\n"
+     "C201 2000 596F 210D  Yo!\\r\n"
+     "C201 2000 596F 210D  Yo!\\r\n"
+     "C201 2000 596F 210D  Yo!\\r\n"
+     "C201 2000 596F 210D  Yo!\\r\n"
+     "C201 2000 596F 210D  Yo!\\r\n"
+     "C201 2000 596F 210D  Yo!\\r\n"
+     "C201 2000 596F 210D  Yo!\\r\n"
+     "C201 2000 596F 210D  Yo!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r  (16 receptions back)\n",
+     {"2: pi C201", "4: rt 'Yo!'", "18: rt 'Hi!'"}},
+    // A bit error that comes back at its address 17 receptions later never counts: "Hh!" was sent by no one.
+    {"BitErrorBackBeyondTheBoundNeverCounts",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4868 210D  Hh!\\r  (a bit error)\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4869 210D  Hi!\\r\n"
+     "C201 2000 4868 210D  Hh!\\r  (the same bit error, 17 receptions back)\n"
+     "C201 2000 4869 210D  Hi!\\r\n",
+     {"2: pi C201", "3: rt 'Hi!'"}},
 };
 
 const RowsCase kProgrammeIdCases[] = {
