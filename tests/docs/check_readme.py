@@ -276,14 +276,23 @@ class Checker:
         if not count or int(count.group(1)) == 0:
             self.fail(f"`{line.strip()}` selects no tests in build/{preset} (is it fully built?)")
 
+    def find_on_a_page(self, pattern, what):
+        """The first match of pattern on any page, that page made the one
+        problems are told of; None, with a problem, on none."""
+        for self.page, self.text in self.pages.items():
+            found = pattern.search(self.text)
+            if found:
+                return found
+        self.page = "README.md"
+        self.fail(f"nor any page in docs/ has {what}")
+        return None
+
     def check_rdsdump_example(self):
-        pattern = re.compile(r"^    (build/native/bin/rdsdump) < (\S+)\n\nprints\n\n((?:    .*\n)+)", re.M)
-        pages = [page for page, text in self.pages.items() if pattern.search(text)]
-        if not pages:
-            self.page = "README.md"
-            return self.fail("nor any page in docs/ has an rdsdump example of the form `rdsdump < FILE`, \"prints\", its output")
-        self.page = pages[0]
-        example = pattern.search(self.pages[self.page])
+        example = self.find_on_a_page(
+            re.compile(r"^    (build/native/bin/rdsdump) < (\S+)\n\nprints\n\n((?:    .*\n)+)", re.M),
+            "an rdsdump example of the form `rdsdump < FILE`, \"prints\", its output")
+        if not example:
+            return
         program, recording, shown = example.groups()
         if recording not in self.source_files:
             return self.fail(f"runs rdsdump on {recording}, which is not in the tree")
@@ -299,13 +308,10 @@ class Checker:
     # The compatibility contract ------------------------------------------
 
     def check_contract(self):
-        heading = re.compile(r"^#+ The compatibility contract\n(.*?)(?=^#|\Z)", re.S | re.M)
-        pages = [page for page, text in self.pages.items() if heading.search(text)]
-        if not pages:
-            self.page = "README.md"
-            return self.fail("nor any page in docs/ has a section \"The compatibility contract\"")
-        self.page = pages[0]
-        section = heading.search(self.pages[self.page])
+        section = self.find_on_a_page(re.compile(r"^#+ The compatibility contract\n(.*?)(?=^#|\Z)", re.S | re.M),
+                                      "a section \"The compatibility contract\"")
+        if not section:
+            return
         rows = [line for line in section.group(1).splitlines() if line.startswith("| ") and "---" not in line][1:]
         if not rows:
             return self.fail("the compatibility contract lists nothing")
