@@ -61,7 +61,7 @@ int Run(int argc, wchar_t **argv)
     const Installation installation(FullPath(options.host.empty() ? OwnFolder() : options.host));
     if (options.command == Command::Doctor) {
         SetCurrentDirectoryW(installation.Folder().c_str());
-        return RunDoctor(options, installation);
+        return RunDoctor(DoctorOptions{options.json, options.open}, installation);
     }
     // The plug-in reads Plugins\plugins.ini below the current directory.
     if (!SetCurrentDirectoryW(installation.Folder().c_str())) {

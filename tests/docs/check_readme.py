@@ -1,14 +1,19 @@
-"""Checks that README.md tells the truth about the tree it lies in.
+"""Checks that README.md and the engineer's pages in docs/ tell the truth
+about the tree they lie in.
 
 - Every path it names exists: paths into the source tree in the source tree,
   build/PRESET/... paths in that build tree, Windows paths in the release
   package (as the x86 tree installs it) or among what the listener provides.
-- Every link into the tree leads to a file, and a #fragment to a heading.
+- Every link into the tree, taken from the page's own folder, leads to a
+  file, and a #fragment to a heading; every page in docs/ is linked from
+  README.md.
 - The cheap commands run: each ctest command's selection (listed with -N)
   finds tests, each --preset names a preset, each --target a target, each
   tools/ command is executable, and the rdsdump example prints what the
   README shows.
 - Every test that the compatibility contract names exists.
+
+Paths and commands are read from the source tree's root on every page.
 
 check_readme.py SOURCE_DIR X86_BUILD_DIR
 
@@ -37,19 +42,22 @@ MADE_BY_THE_SETUP = {"velmarofm-uninstall.exe"}
 
 class Checker:
     def __init__(self, source, x86):
-        self.source = source
+        self.source = os.path.abspath(source)
         self.builds = {"x86": x86}
         for preset in ("x64", "native"):
             self.builds[preset] = os.path.join(source, "build", preset)
         self.problems = []
         self.unchecked = []
-        self.readme = open(os.path.join(source, "README.md"), encoding="utf-8").read()
+        docs = sorted(f"docs/{name}" for name in os.listdir(os.path.join(source, "docs")) if name.endswith(".md"))
+        self.pages = {page: open(os.path.join(source, page), encoding="utf-8").read() for page in ["README.md"] + docs}
+        self.page = "README.md"
+        self.text = self.pages[self.page]
         self.presets = set(re.findall(r'"name": "([^"]+)"', open(os.path.join(source, "CMakePresets.json")).read()))
         self.package = self.package_files()
         self.source_files = self.tracked_files()
 
     def fail(self, message):
-        self.problems.append(message)
+        self.problems.append(f"{self.page} {message}")
 
     def built(self, preset):
         return os.path.isfile(os.path.join(self.builds[preset], "CMakeCache.txt"))
@@ -153,7 +161,7 @@ class Checker:
             self.check_bare_name(word)
 
     def check_paths(self):
-        text = re.sub(r"<!--.*?-->", "", self.readme, flags=re.S)
+        text = re.sub(r"<!--.*?-->", "", self.text, flags=re.S)
         spans = re.findall(r"`([^`]+)`", text)
         code = [line.strip() for line in text.splitlines() if line.startswith("    ")]
         for span in spans:
@@ -180,28 +188,37 @@ class Checker:
                 self.check_word(word)
 
     def check_links(self):
-        for target in re.findall(r"\]\(([^)\s]+)\)", self.readme):
+        for target in re.findall(r"\]\(([^)\s]+)\)", self.text):
             if target.startswith(("http://", "https://")):
                 continue
             path, _, fragment = target.partition("#")
-            full = os.path.join(self.source, path)
-            if not os.path.exists(full):
+            full = os.path.normpath(os.path.join(self.source, os.path.dirname(self.page), path or os.path.basename(self.page)))
+            if not full.startswith(self.source + os.sep) or not os.path.exists(full):
                 self.fail(f"links {target}, which does not exist")
                 continue
             if fragment:
                 headings = [re.sub(r"[^\w -]", "", h).strip().lower().replace(" ", "-")
                             for h in re.findall(r"^#+ (.*)$", open(full, encoding="utf-8").read(), re.M)]
                 if fragment not in headings:
-                    self.fail(f"links {target}, but {path} has no heading for #{fragment}")
+                    self.fail(f"links {target}, but {path or self.page} has no heading for #{fragment}")
+
+    def check_pages_linked(self):
+        linked = {os.path.normpath(target.partition("#")[0])
+                  for target in re.findall(r"\]\(([^)\s#]+)[^)\s]*\)", self.pages["README.md"])}
+        for page in self.pages:
+            if page != "README.md" and page not in linked:
+                self.page = page
+                self.fail("is linked from nowhere in README.md")
+        self.page = "README.md"
 
     # Commands ----------------------------------------------------------
 
     def command_lines(self):
         lines = []
-        for line in self.readme.splitlines():
+        for line in self.text.splitlines():
             if line.startswith("    "):
                 lines.append(line.split("   #")[0].strip())
-        lines += [span for span in re.findall(r"`([^`]+)`", self.readme)
+        lines += [span for span in re.findall(r"`([^`]+)`", self.text)
                   if re.match(r"(\(cd |cmake |ctest |tools/\S+ |WINEDEBUG=|xvfb-run )", span)]
         return lines
 
@@ -259,10 +276,23 @@ class Checker:
         if not count or int(count.group(1)) == 0:
             self.fail(f"`{line.strip()}` selects no tests in build/{preset} (is it fully built?)")
 
+    def find_on_a_page(self, pattern, what):
+        """The first match of pattern on any page, that page made the one
+        problems are told of; None, with a problem, on none."""
+        for self.page, self.text in self.pages.items():
+            found = pattern.search(self.text)
+            if found:
+                return found
+        self.page = "README.md"
+        self.fail(f"nor any page in docs/ has {what}")
+        return None
+
     def check_rdsdump_example(self):
-        example = re.search(r"^    (build/native/bin/rdsdump) < (\S+)\n\nprints\n\n((?:    .*\n)+)", self.readme, re.M)
+        example = self.find_on_a_page(
+            re.compile(r"^    (build/native/bin/rdsdump) < (\S+)\n\nprints\n\n((?:    .*\n)+)", re.M),
+            "an rdsdump example of the form `rdsdump < FILE`, \"prints\", its output")
         if not example:
-            return self.fail("has no rdsdump example of the form `rdsdump < FILE`, \"prints\", its output")
+            return
         program, recording, shown = example.groups()
         if recording not in self.source_files:
             return self.fail(f"runs rdsdump on {recording}, which is not in the tree")
@@ -278,9 +308,10 @@ class Checker:
     # The compatibility contract ------------------------------------------
 
     def check_contract(self):
-        section = re.search(r"### The compatibility contract\n(.*?)\n### ", self.readme, re.S)
+        section = self.find_on_a_page(re.compile(r"^#+ The compatibility contract\n(.*?)(?=^#|\Z)", re.S | re.M),
+                                      "a section \"The compatibility contract\"")
         if not section:
-            return self.fail("has no section \"The compatibility contract\"")
+            return
         rows = [line for line in section.group(1).splitlines() if line.startswith("| ") and "---" not in line][1:]
         if not rows:
             return self.fail("the compatibility contract lists nothing")
@@ -302,15 +333,18 @@ class Checker:
                     self.fail(f"the contract names the test {name}, which does not exist")
 
     def run(self):
-        self.check_paths()
-        self.check_links()
-        self.check_commands()
+        for self.page, self.text in self.pages.items():
+            self.check_paths()
+            self.check_links()
+            self.check_commands()
+        self.page = "README.md"
+        self.check_pages_linked()
         self.check_rdsdump_example()
         self.check_contract()
         for problem in dict.fromkeys(self.problems):
-            print(f"README.md {problem}")
+            print(problem)
         for item in sorted(set(self.unchecked)):
-            print(f"README.md: not checked: {item}")
+            print(f"not checked: {item}")
         if self.problems:
             print("readme: failed")
             return 1

@@ -108,7 +108,7 @@ void CheckOpen(Report &report, const Installation &installation, int port)
 }
 }
 
-int RunDoctor(const Options &options, const Installation &installation)
+int RunDoctor(const DoctorOptions &options, const Installation &installation)
 {
     Report report(options.json);
     Findings findings;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "command_line.h"
 #include "file_version.h"
 #include "installation.h"
 
@@ -57,5 +56,12 @@ void CheckSettings(Report &report, const Installation &installation, Findings &f
 void CheckSaving(Report &report, const Installation &installation);
 void CheckVirtualStore(Report &report, const Installation &installation, const Findings &findings);
 
+// What the command line asks of the doctor: its own, so that the doctor
+// needs nothing of the commands.
+struct DoctorOptions {
+    bool json = false;  // --json
+    bool open = false;  // --open: open the receiver too
+};
+
 // The whole doctor; returns the exit status.
-int RunDoctor(const Options &options, const Installation &installation);
+int RunDoctor(const DoctorOptions &options, const Installation &installation);

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the doctor's PE reader fuzz target with clang's libFuzzer and runs it.
-#   fmctl/fuzz/run_fuzz.sh [seconds, default 60] [work folder]
+#   fmctl/doctor/fuzz/run_fuzz.sh [seconds, default 60] [work folder]
 # Its seeds, made at each run in the work folder: the hand-made headers of
 # make_seeds.py, and the build's own DLLs and programs of up to 64 KiB
 # copied from build/x86 and build/x64 when those trees are built. A finding
@@ -8,8 +8,8 @@
 set -eu
 seconds=${1:-60}
 here=$(cd "$(dirname "$0")" && pwd)
-fmctl=$(dirname "$here")
-root=$(dirname "$fmctl")
+doctor=$(dirname "$here")
+root=$(cd "$doctor/../.." && pwd)
 work=${2:-$root/build/fuzz-pe}
 cxx=${CXX:-clang++}
 max_len=65536
@@ -29,7 +29,7 @@ done
 echo "run_fuzz.sh: $(ls "$work/seeds" | wc -l) seeds, $built of them the build's own files"
 
 "$cxx" -std=c++17 -O1 -g -Wall -Wextra -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I"$fmctl" "$here/fuzz_pe_image.cpp" "$fmctl/pe_image.cpp" -o "$work/pe_image_fuzz"
+    -I"$doctor" "$here/fuzz_pe_image.cpp" "$doctor/pe_image.cpp" -o "$work/pe_image_fuzz"
 
 "$work/pe_image_fuzz" -max_total_time="$seconds" -max_len=$max_len -timeout=10 \
     -artifact_prefix="$work/" "$work/corpus" "$work/seeds"
