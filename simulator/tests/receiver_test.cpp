@@ -317,6 +317,27 @@ TEST(ReceiverRate, ALongSilenceIsCaughtUpInBoundedWork)
     EXPECT_EQ(utf8(receiver.stationName()), "LONG    ");
 }
 
+struct Arrival {
+    int64_t nameAfter = -1, textAfter = -1;  // milliseconds after tuning; -1: not within a minute
+};
+
+// Tunes to the channel and steps the clock until the name and a text came,
+// for a minute at most.
+Arrival arrivalAfterTuning(Receiver &receiver, ManualTime &time, int channel, int64_t stepMilliseconds)
+{
+    Arrival arrival;
+    EXPECT_TRUE(receiver.tune(channel));
+    const int64_t tuned = time.nowMilliseconds();
+    while ((arrival.nameAfter < 0 || arrival.textAfter < 0) && time.nowMilliseconds() - tuned < 60000) {
+        time.advance(stepMilliseconds);
+        if (arrival.nameAfter < 0 && receiver.stationName())
+            arrival.nameAfter = time.nowMilliseconds() - tuned;
+        if (arrival.textAfter < 0 && receiver.radioText())
+            arrival.textAfter = time.nowMilliseconds() - tuned;
+    }
+    return arrival;
+}
+
 // How soon after tuning a listener sees the name and the text, on every
 // station of the default band with RDS, each tuned 40 times after listening
 // a different while, so that tuning meets its encoder at many points of its
@@ -337,16 +358,7 @@ TEST(ReceiverOnTheDefaultBand, NamesAndTextsComeSoonAfterTuning)
             continue;
         SCOPED_TRACE("station at channel " + std::to_string(station.channel));
         for (int round = 0; round < 40; ++round) {
-            ASSERT_TRUE(receiver.tune(station.channel));
-            const int64_t tuned = time.nowMilliseconds();
-            int64_t nameAfter = -1, textAfter = -1;
-            while ((nameAfter < 0 || textAfter < 0) && time.nowMilliseconds() - tuned < 60000) {
-                time.advance(20);
-                if (nameAfter < 0 && receiver.stationName())
-                    nameAfter = time.nowMilliseconds() - tuned;
-                if (textAfter < 0 && receiver.radioText())
-                    textAfter = time.nowMilliseconds() - tuned;
-            }
+            const auto [nameAfter, textAfter] = arrivalAfterTuning(receiver, time, station.channel, 20);
             if (station.lossPercent == 0) {
                 EXPECT_GE(nameAfter, 0);
                 EXPECT_LE(nameAfter, 2500);
@@ -387,16 +399,7 @@ TEST(ReceiverOnTheDefaultBand, AtTwentyTimesTheRateNamesAndTextsComeTwentyTimesS
             continue;
         SCOPED_TRACE("station at channel " + std::to_string(station.channel));
         for (int round = 0; round < 10; ++round) {
-            ASSERT_TRUE(receiver.tune(station.channel));
-            const int64_t tuned = time.nowMilliseconds();
-            int64_t nameAfter = -1, textAfter = -1;
-            while ((nameAfter < 0 || textAfter < 0) && time.nowMilliseconds() - tuned < 60000) {
-                time.advance(1);
-                if (nameAfter < 0 && receiver.stationName())
-                    nameAfter = time.nowMilliseconds() - tuned;
-                if (textAfter < 0 && receiver.radioText())
-                    textAfter = time.nowMilliseconds() - tuned;
-            }
+            const auto [nameAfter, textAfter] = arrivalAfterTuning(receiver, time, station.channel, 1);
             EXPECT_GE(nameAfter, 0);
             EXPECT_LE(nameAfter, 2500 / kRate);
             EXPECT_GE(textAfter, 0);
