@@ -19,6 +19,10 @@ struct SimulatedHost : HostFolder {
 TEST(FmctlSimulated, JsonRdsNamesTheTunedStation)
 {
     SimulatedHost host;
+    // Only the name and the text count here: the simulator sends them twenty
+    // times as fast as on air.
+    const std::string fast = std::string("rds-rate 20\n") + Band;
+    ASSERT_TRUE(host.Write(L"gpstmc.band", fast));
     const Finished finished = host.Run({L"--json", L"rds"});
     ASSERT_EQ(finished.exitCode, 0u) << Shown(finished);
     const auto objects = JsonLines(finished);

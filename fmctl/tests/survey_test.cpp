@@ -3,6 +3,7 @@
 // it lists, in which order, how it ends and what it leaves on the console.
 #include <algorithm>
 
+#include "default_band.h"
 #include "fmctl_test.h"
 #include "program_folder.h"
 #include "wait_for.h"
@@ -52,12 +53,19 @@ const std::vector<Expected> DefaultBand = {
     {"107.90", "NIGHT FM", {"Night FM: music until the morning"}},
 };
 
+// The simulator's RDS twenty times as fast as on air: these surveys only
+// wait for names and texts, and its searches land where they do at any rate.
+std::string AtTwentyTimesTheAirsRate(const std::string &band) { return "rds-rate 20\n" + band; }
+
+const std::string FastDefaultBand = AtTwentyTimesTheAirsRate(std::string(defaultBandText()));
+
 // A station at each edge of the band and two one channel apart.
-const char EdgeBand[] = "port 3\n"
-                        "station 87.5\nlevel 60\npi 0xC301\nps LOW EDGE\ntext At the bottom\n"
-                        "station 99.0\nlevel 50\npi 0xC302\nps NINETY9\ntext Ninety-nine\n"
-                        "station 99.1\nlevel 40\npi 0xC303\nps NEXTDOOR\ntext One channel up\n"
-                        "station 108.0\nlevel 60\npi 0xC304\nps TOP EDGE\ntext At the top\n";
+const std::string EdgeBand =
+    AtTwentyTimesTheAirsRate("port 3\n"
+                             "station 87.5\nlevel 60\npi 0xC301\nps LOW EDGE\ntext At the bottom\n"
+                             "station 99.0\nlevel 50\npi 0xC302\nps NINETY9\ntext Ninety-nine\n"
+                             "station 99.1\nlevel 40\npi 0xC303\nps NEXTDOOR\ntext One channel up\n"
+                             "station 108.0\nlevel 60\npi 0xC304\nps TOP EDGE\ntext At the top\n");
 
 // "87.90" -> "87900"
 std::string Kilohertz(std::string megahertz)
@@ -100,20 +108,17 @@ std::vector<std::string> Frequencies(const Survey &survey)
 }
 
 struct SimulatedHost : HostFolder {
-    // An empty band: the default one built into the simulated receiver.
-    explicit SimulatedHost(const std::string &band = "") : HostFolder(Receiver::Simulated)
+    explicit SimulatedHost(const std::string &band) : HostFolder(Receiver::Simulated)
     {
-        if (!band.empty()) {
-            Write(L"gpstmc.band", band);
-            EXPECT_EQ(Read(L"gpstmc.band"), band) << "the band file was not written";
-        }
+        Write(L"gpstmc.band", band);
+        EXPECT_EQ(Read(L"gpstmc.band"), band) << "the band file was not written";
     }
 };
 }
 
 TEST(FmctlSurvey, FindsEveryStationOfTheDefaultBandWithItsNameAndTextInOrderWithinTwoMinutes)
 {
-    SimulatedHost host;
+    SimulatedHost host(FastDefaultBand);
     const ULONGLONG start = GetTickCount64();
     const Finished finished = host.Run({L"--json", L"survey"}, 150000);
     const ULONGLONG took = GetTickCount64() - start;
@@ -154,15 +159,18 @@ TEST(FmctlSurvey, FindsTheStationsOfABandAtItsEdgesOneChannelApartAndWithinTheRa
 {
     struct Case {
         const char *name;
-        const char *band;  // "" for the default band
+        std::string band;
         std::vector<std::wstring> arguments;
         std::vector<std::string> stations;  // "MHZ NAME", or "MHZ" where a faint signal may not bring the name
     } cases[] = {
         {"the whole band", EdgeBand, {}, {"87.50 LOW EDGE", "99.00 NINETY9 ", "99.10 NEXTDOOR", "108.00 TOP EDGE"}},
         {"a station on --from and one on --to", EdgeBand, {L"--from", L"99.1"}, {"99.10 NEXTDOOR", "108.00 TOP EDGE"}},
         {"the search passes --to", EdgeBand, {L"--from", L"98", L"--to", L"99.05"}, {"99.00 NINETY9 "}},
-        {"no station in the band", "port 3\n", {}, {}},
-        {"a faint station counts where the survey stops on it", "", {L"--from", L"89.6", L"--to", L"90"}, {"89.60"}},
+        {"no station in the band", AtTwentyTimesTheAirsRate("port 3\n"), {}, {}},
+        {"a faint station counts where the survey stops on it",
+         FastDefaultBand,
+         {L"--from", L"89.6", L"--to", L"90"},
+         {"89.60"}},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);

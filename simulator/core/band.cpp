@@ -102,6 +102,11 @@ private:
                 result_.band.seekThreshold = *threshold;
             else
                 fail("threshold wants a level 0..100");
+        } else if (key == "rds-rate") {
+            if (auto rate = parseInt(value, 1, kMostRdsRate))
+                result_.band.rdsRate = *rate;
+            else
+                fail("rds-rate wants how many times the air's rate, a whole number 1.." + std::to_string(kMostRdsRate));
         } else if (key == "station") {
             finishStation();
             auto channel = parseChannel(value);

@@ -1,6 +1,7 @@
 // The simulated band: the serial port the receiver answers on, the seek
-// threshold, and the stations with their level and their RDS. Read from a
-// plain text file that a person edits; the format is in simulator/README.md.
+// threshold, the rate its RDS comes at, and the stations with their level
+// and their RDS. Read from a plain text file that a person edits; the format
+// is in simulator/README.md.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +33,16 @@ struct StationSpec {
     bool encodesRds() const { return programmeId.has_value(); }
 };
 
+// How many times the air's rate RDS groups may come at most: 100 times is
+// some 1100 groups a second, far more than any test needs.
+constexpr int kMostRdsRate = 100;
+
 struct Band {
     int port = -1;  // n of COMn
     int seekThreshold = 30;
+    // RDS groups come this many times as fast as on air; 1 is the air's
+    // rate. Faster only for tests that just wait for names and texts.
+    int rdsRate = 1;
     std::vector<StationSpec> stations;
 
     const StationSpec *stationAt(int channel) const;

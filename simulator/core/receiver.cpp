@@ -83,13 +83,16 @@ void Receiver::catchUp()
     if (station == onAir_.end())
         return;
 
+    // Only the groups come faster at a higher rate: each is stamped with the
+    // real moment it went out, so the clock groups tell the real time and a
+    // text stays on air as long as it would.
     int64_t settledAt = tuner_.settledAtMilliseconds();
-    int64_t due = groupsSentWithin(now - settledAt);
+    int64_t due = groupsSentWithin(now - settledAt, band_.rdsRate);
     if (due - groupsReceived_ > kMostGroupsPerCatchUp)
         groupsReceived_ = due - kMostGroupsPerCatchUp;
     while (groupsReceived_ < due) {
         ++groupsReceived_;
-        int64_t sentAt = settledAt + groupsReceived_ * 208000 / 2375;
+        int64_t sentAt = settledAt + groupSentAfter(groupsReceived_, band_.rdsRate);
         RdsGroup group = station->second.noise.apply(station->second.source->next(sentAt));
         meter_.record(group);
         decoder_.feed(group);

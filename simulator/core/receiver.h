@@ -1,6 +1,7 @@
 // The simulated FM receiver: a tuner over the band, the RDS decoder fed at
-// the broadcast rate from the tuned station, the output level and the
-// quality figure. No thread: every call first catches up with its time source.
+// the broadcast rate (or the band's multiple of it) from the tuned station,
+// the output level and the quality figure. No thread: every call first
+// catches up with its time source.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,11 @@
 
 class Receiver {
 public:
-    // One group is 104 bits at 1187.5 bit/s: 87.6 ms.
-    static int64_t groupsSentWithin(int64_t milliseconds) { return milliseconds * 2375 / 208000; }
+    // One group is 104 bits at 1187.5 bit/s: 87.6 ms, or a rate-th of that
+    // at the band's RDS rate.
+    static int64_t groupsSentWithin(int64_t milliseconds, int rate = 1) { return milliseconds * 2375 * rate / 208000; }
+    // When, after the tuner settled, the group of that number went out.
+    static int64_t groupSentAfter(int64_t groups, int rate = 1) { return groups * 208000 / (2375 * rate); }
 
     // Groups a receiver catches up with at most in one step; a longer
     // silence between calls counts as a gap in reception.

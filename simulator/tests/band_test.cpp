@@ -102,8 +102,47 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"GroupWithShortBlocks", "port 3\nstation 89.2\ngroup 1 2 3 4\n", 3},
                       ErrorCase{"BothKinds", "port 3\nstation 89.2\npi 1234\ngroup 1234 0000 0000 0000\n", 2},
                       ErrorCase{"MissingLog", "port 3\nstation 89.2\nlog nowhere.spy\n", 3},
-                      ErrorCase{"UnknownKey", "port 3\nstation 89.2\nvolume 3\n", 3}),
+                      ErrorCase{"UnknownKey", "port 3\nstation 89.2\nvolume 3\n", 3},
+                      ErrorCase{"RdsRateZero", "port 3\nrds-rate 0\n", 2},
+                      ErrorCase{"RdsRateNegative", "port 3\nrds-rate -4\n", 2},
+                      ErrorCase{"RdsRateAbsurd", "port 3\nrds-rate 101\n", 2},
+                      ErrorCase{"RdsRateBeyondAnInteger", "port 3\nrds-rate 99999999999\n", 2},
+                      ErrorCase{"RdsRateNotANumber", "port 3\nrds-rate fast\n", 2},
+                      ErrorCase{"RdsRateFraction", "port 3\nrds-rate 2.5\n", 2},
+                      ErrorCase{"RdsRateMissing", "port 3\nstation 89.2\nrds-rate\n", 3}),
     [](const ::testing::TestParamInfo<ErrorCase> &info) { return info.param.label; });
+
+struct RdsRateCase {
+    const char *label;
+    const char *text;
+    int rate;
+};
+
+class RdsRates : public ::testing::TestWithParam<RdsRateCase> {};
+
+TEST_P(RdsRates, AreReadForTheWholeBand)
+{
+    auto result = parse(GetParam().text);
+    ASSERT_TRUE(result.ok()) << result.errors.front().line << ": " << result.errors.front().message;
+    EXPECT_EQ(result.band.rdsRate, GetParam().rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RdsRates,
+                         ::testing::Values(RdsRateCase{"AbsentTheAirsRate", "port 3\nstation 89.2\n", 1},
+                                           RdsRateCase{"One", "rds-rate 1\nport 3\n", 1},
+                                           RdsRateCase{"Twenty", "port 3\nrds-rate 20   # for a test\n", 20},
+                                           RdsRateCase{"TheMost", "port 3\nrds-rate 100\n", 100},
+                                           RdsRateCase{"AmongTheStations",
+                                                       "port 3\nstation 89.2\nlevel 5\nrds-rate 8\nstation 90.0\n", 8}),
+                         [](const ::testing::TestParamInfo<RdsRateCase> &info) { return info.param.label; });
+
+TEST(Band, ARefusedRdsRateSaysWhatItWants)
+{
+    auto result = parse("port 3\nrds-rate 0\n");
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(result.errors.front().message, "rds-rate wants how many times the air's rate, a whole number 1..100");
+    EXPECT_EQ(result.band.rdsRate, 1) << "a refused rate leaves the air's";
+}
 
 struct ChannelCase {
     const char *text;
@@ -128,6 +167,7 @@ TEST(DefaultBand, IsValidAndCoversTheBand)
     ASSERT_TRUE(result.ok()) << result.errors.front().line << ": " << result.errors.front().message;
     const Band &band = result.band;
     EXPECT_EQ(band.port, 3);
+    EXPECT_EQ(band.rdsRate, 1) << "the band the simulator ships with plays at the air's rate";
     EXPECT_GE(band.stations.size(), 5u);
     int named = 0, withTexts = 0, withClock = 0, lowest = kBandLastChannel, highest = kBandFirstChannel;
     for (const auto &station : band.stations) {

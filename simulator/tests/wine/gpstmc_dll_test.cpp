@@ -269,4 +269,53 @@ TEST_F(BandBesideTheDll, WithErrorsOpensNothing)
     EXPECT_EQ(receiver->frequency(), -1);
 }
 
+TEST_F(BandBesideTheDll, WithARefusedRdsRateOpensNothing)
+{
+    auto receiver = load("port 3\nrds-rate 0\nstation 90.0\nlevel 60\n");
+    ASSERT_TRUE(receiver->complete());
+    EXPECT_EQ(receiver->GpsTmc_InitV4(0, kBandPort, kBaud, kOptions), 2);
+    EXPECT_EQ(receiver->frequency(), -1);
+}
+
+// A recording whose name completes with its 44th group: 35 lost, then the
+// name's last segment and two passes of it. On air that is 3.9 s after
+// opening at the soonest; at a hundred times the rate, 39 ms.
+std::string bandWithALateName(const std::string &rdsRateLine)
+{
+    std::string band = "port 3\n" + rdsRateLine + "station 90.0\nlevel 60\n";
+    for (int lost = 0; lost < 35; ++lost)
+        band += "group ---- ---- ---- ----\n";
+    band += "group D2C1 0003 E0CD 2020\n";
+    for (int pass = 0; pass < 2; ++pass)
+        band += "group D2C1 0000 E0CD 4C4F\ngroup D2C1 0001 E0CD 4747\n"
+                "group D2C1 0002 E0CD 4544\ngroup D2C1 0003 E0CD 2020\n";
+    return band;
+}
+
+TEST_F(BandBesideTheDll, WithoutAnRdsRatePlaysAtTheAirsRate)
+{
+    auto receiver = load(bandWithALateName(""));
+    ASSERT_TRUE(receiver->complete());
+    ASSERT_EQ(receiver->GpsTmc_InitV4(0, kBandPort, kBaud, kOptions), 0);
+    StationBuffers station;
+    auto named = [&] { return receiver->GpsTmc_GetRdsStation(&station.value, station.name) != 0; };
+    EXPECT_FALSE(WaitFor(named, 1500)) << "44 groups on air take 3.9 s";
+    EXPECT_TRUE(WaitFor(named, 5000));
+    EXPECT_EQ(untilTerminator(station.name, GpsTmcStationNameUnits), L"LOGGED  ");
+    receiver->GpsTmc_Uninit();
+}
+
+TEST_F(BandBesideTheDll, PlaysTheBandsRdsRate)
+{
+    auto receiver = load(bandWithALateName("rds-rate 100\n"));
+    ASSERT_TRUE(receiver->complete());
+    ASSERT_EQ(receiver->GpsTmc_InitV4(0, kBandPort, kBaud, kOptions), 0);
+    StationBuffers station;
+    EXPECT_TRUE(WaitFor([&] { return receiver->GpsTmc_GetRdsStation(&station.value, station.name) != 0; }, 1500))
+        << "44 groups at a hundred times the air's rate take 39 ms";
+    EXPECT_EQ(untilTerminator(station.name, GpsTmcStationNameUnits), L"LOGGED  ");
+    EXPECT_EQ(receiver->frequency(), 900) << "opened on the band's station";
+    receiver->GpsTmc_Uninit();
+}
+
 }  // namespace
