@@ -116,9 +116,14 @@ run_task() {  # LANE LIMIT NAME SHARD SHARDS
     program=$(cat "$job/program")
     [ -f "$job/args" ] && mapfile -t args <"$job/args"
     # Wine maps PE images from their file; 9p does not map them faithfully.
+    # Read over 9p (slow: one qemu thread serves it) once per job, not per task.
+    (
+        flock 9
+        [ -d "/tmp/files/$name" ] || { mkdir -p /tmp/files && cp -a "$job/files" "/tmp/files/$name"; }
+    ) 9>"/tmp/files-$name.lock"
     rm -rf "$dir/run"
     mkdir -p "$dir"
-    cp -a "$job/files" "$dir/run"
+    cp -a "/tmp/files/$name" "$dir/run"
     fresh_prefix "$dir"
     local shard_env=()
     [ "$shards" -gt 1 ] && shard_env=(GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard")
