@@ -7,19 +7,21 @@
 # /var/cache/velmaro-guest32); the build tree keeps only each run's results.
 #
 #   velmaro_add_guest32_test(NAME <test> PROGRAM <target-or-path>
-#                            [FOLDER <dir>] [TIMEOUT <seconds>] [ARGS ...]
-#                            [SETUP <fixture> ...])
+#                            [FOLDER <dir>] [TIMEOUT <seconds>] [SHARDS <n>]
+#                            [ARGS ...] [SETUP <fixture> ...])
 #
 # FOLDER (default: the program's own folder) is copied whole into the guest,
 # sub-folders kept; PROGRAM must lie inside it. SETUP names fixtures that must
 # have run before the session copies the folders (a file the tests make).
+# SHARDS splits a long GoogleTest program into up to n parts that the guest's
+# lanes run side by side (gtest's GTEST_TOTAL_SHARDS); TIMEOUT bounds each part.
 
 # Cached, not plain variables: the session test is added in the top directory,
 # which may not be the one that included this file.
 get_filename_component(_velmaro_guest32_tools ${CMAKE_CURRENT_LIST_DIR}/../tools/guest32 ABSOLUTE)
 set(VELMARO_GUEST32_TOOLS ${_velmaro_guest32_tools} CACHE INTERNAL "")
-# Every suite in one session: about 20 minutes here alone, 28 with the
-# machine shared; a hang still ends within the hour CI allows the guest.
+# Every suite in one session, in as many lanes as the guest has CPUs: a
+# hang still ends within the hour CI allows the guest, on one CPU too.
 set(VELMARO_GUEST32_SESSION_TIMEOUT 2700 CACHE STRING
     "Seconds the whole guest session may take, image build excluded")
 set(VELMARO_GUEST32_RESULTS ${CMAKE_BINARY_DIR}/guest32/results CACHE INTERNAL "")
@@ -27,7 +29,7 @@ set(VELMARO_GUEST32_RESULTS ${CMAKE_BINARY_DIR}/guest32/results CACHE INTERNAL "
 find_program(VELMARO_BASH bash REQUIRED)
 
 function(velmaro_add_guest32_test)
-    cmake_parse_arguments(PARSE_ARGV 0 G "" "NAME;PROGRAM;FOLDER;TIMEOUT" "ARGS;SETUP")
+    cmake_parse_arguments(PARSE_ARGV 0 G "" "NAME;PROGRAM;FOLDER;TIMEOUT;SHARDS" "ARGS;SETUP")
     if(NOT G_NAME OR NOT G_PROGRAM)
         message(FATAL_ERROR "velmaro_add_guest32_test needs NAME and PROGRAM")
     endif()
@@ -36,6 +38,9 @@ function(velmaro_add_guest32_test)
     endif()
     if(NOT G_TIMEOUT)
         set(G_TIMEOUT 300)
+    endif()
+    if(NOT G_SHARDS)
+        set(G_SHARDS 1)
     endif()
     if(TARGET ${G_PROGRAM})
         set(program $<TARGET_FILE:${G_PROGRAM}>)
@@ -50,7 +55,7 @@ function(velmaro_add_guest32_test)
         set(folder ${default_folder})
     endif()
 
-    set(job "name=${G_NAME}\nfolder=${folder}\nprogram=${program}\ntimeout=${G_TIMEOUT}\n")
+    set(job "name=${G_NAME}\nfolder=${folder}\nprogram=${program}\ntimeout=${G_TIMEOUT}\nshards=${G_SHARDS}\n")
     foreach(arg IN LISTS G_ARGS)
         string(APPEND job "arg=${arg}\n")
     endforeach()

@@ -278,7 +278,7 @@ TEST_P(Dialog, SettingsThatCannotBeSavedGiveOneWarningAndStayInTheModuleState)
         SeenMessageBox seen;
         bool dialogGone = false;
         DialogAnswerer warning(WarningCaption, [&](HWND box) {
-            dialogGone = FindWindowW(DialogClass, DialogCaption) == nullptr;
+            dialogGone = FindThreadWindow(DialogClass, DialogCaption) == nullptr;
             seen = ReadAndPressOk(box);
         });
         Run(Ending::Ok, c.port, L"9");

@@ -25,6 +25,15 @@ BOOL CALLBACK MatchTopLevel(HWND window, LPARAM parameter)
     return FALSE;
 }
 
+BOOL CALLBACK MatchThreadWindow(HWND window, LPARAM parameter)
+{
+    auto *search = reinterpret_cast<Search *>(parameter);
+    if (ClassNameOf(window) != search->className || WindowText(window) != search->caption)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
 BOOL CALLBACK CollectChild(HWND window, LPARAM parameter)
 {
     reinterpret_cast<std::vector<HWND> *>(parameter)->push_back(window);
@@ -41,6 +50,13 @@ HWND WaitForProcessWindow(DWORD processId, const wchar_t *className, const wchar
             return search.found != nullptr;
         },
         timeoutMs);
+    return search.found;
+}
+
+HWND FindThreadWindow(const wchar_t *className, const wchar_t *caption)
+{
+    Search search{0, className, caption, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchThreadWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

@@ -14,6 +14,11 @@
 // unless null), waited for at most timeoutMs; null if none came.
 HWND WaitForProcessWindow(DWORD processId, const wchar_t *className, const wchar_t *caption, DWORD timeoutMs);
 
+// This thread's top-level window with this class and caption, shown or not;
+// null if it has none. Not FindWindow: that finds any process's, such as
+// those of the tests that run beside this one.
+HWND FindThreadWindow(const wchar_t *className, const wchar_t *caption);
+
 std::wstring WindowText(HWND window);
 // A window's text asked of its thread, which may be another process's:
 // "<no answer>" if that thread does not answer within 10 s.

@@ -7,8 +7,12 @@
 #   program=PATH       the .exe, relative to folder (or absolute inside it)
 #   arg=VALUE          one per argument, in order (optional)
 #   timeout=SECONDS    for this program in the guest (default 300)
+#   shards=N           a GoogleTest program: split into up to N parts run side by
+#                      side (GTEST_TOTAL_SHARDS), its result theirs together (default 1)
 # Results: DIR/NAME/output, DIR/NAME/exitcode, DIR/NAME/seconds; DIR/console.log.
 # The image comes from the machine-wide cache (cache.sh), built there if need be.
+# The guest gets GUEST32_CPUS emulated CPUs (default: this machine's, up to 6)
+# and runs the jobs in a lane per two of them (GUEST32_LANES overrides), longest first.
 # Exit: 0 the session ran (programs' own codes are in the results),
 #       77 Debian's mirror unreachable (no image), 1 anything else.
 set -euo pipefail
@@ -52,7 +56,7 @@ install -m 755 "$here/session.sh" "$here/prefix.sh" "$share/"
 
 for jobfile in "$@"; do
     [ -f "$jobfile" ] || die "job file $jobfile not found"
-    name= folder= program= jtimeout=300 args=()
+    name= folder= program= jtimeout=300 shards=1 args=()
     while IFS= read -r line || [ -n "$line" ]; do
         case $line in
             name=*) name=${line#name=} ;;
@@ -60,11 +64,13 @@ for jobfile in "$@"; do
             program=*) program=${line#program=} ;;
             arg=*) args+=("${line#arg=}") ;;
             timeout=*) jtimeout=${line#timeout=} ;;
+            shards=*) shards=${line#shards=} ;;
             ''|'#'*) ;;
             *) die "$jobfile: unknown line '$line'" ;;
         esac
     done <"$jobfile"
     [[ $name =~ ^[A-Za-z0-9_.-]+$ ]] || die "$jobfile: bad or missing name '$name'"
+    [[ $shards =~ ^[1-9][0-9]*$ ]] || die "$jobfile: bad shards '$shards'"
     [ -d "$folder" ] || die "$jobfile: folder '$folder' not found"
     folder=$(cd "$folder" && pwd)
     program=${program#"$folder"/}
@@ -74,10 +80,23 @@ for jobfile in "$@"; do
     cp -rL "$folder" "$share/jobs/$name/files"
     echo "$program" >"$share/jobs/$name/program"
     echo "$jtimeout" >"$share/jobs/$name/timeout"
+    echo "$shards" >"$share/jobs/$name/shards"
     [ ${#args[@]} -eq 0 ] || printf '%s\n' "${args[@]}" >"$share/jobs/$name/args"
 done
 
-say "booting the guest (session limit ${limit} s; console: $out/console.log)"
+# One emulated CPU per host core this process may use (taskset counts), up to
+# six: QEMU runs each on a thread of its own (multi-threaded TCG). A lane per
+# two CPUs: a test, its Wine server and its X server each want one, and a
+# test's own bounded waits hold only with that room (six lanes on six CPUs
+# made fmctl's surveys overrun them). Two CPUs, one lane: as before, faster.
+host_cpus=$(nproc)
+export GUEST32_CPUS=${GUEST32_CPUS:-$((host_cpus < 6 ? host_cpus : 6))}
+[[ $GUEST32_CPUS =~ ^[1-9][0-9]*$ ]] || die "GUEST32_CPUS must be a number of CPUs, not '$GUEST32_CPUS'"
+lanes=${GUEST32_LANES:-$(((GUEST32_CPUS + 1) / 2))}
+[[ $lanes =~ ^[1-9][0-9]*$ ]] || die "GUEST32_LANES must be a number of lanes, not '$lanes'"
+echo "$lanes" >"$share/lanes"
+
+say "booting the guest on $GUEST32_CPUS CPUs, $lanes lanes (session limit ${limit} s; console: $out/console.log)"
 echo "running" >"$out/status"
 start=$SECONDS
 qcode=0

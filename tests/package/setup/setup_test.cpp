@@ -163,15 +163,29 @@ long RunAndWait(const std::wstring &commandLine, DWORD timeoutMs = SetupTimeoutM
         DWORD code = 0;
         GetExitCodeProcess(started.hProcess, &code);
         result = static_cast<long>(code);
-        // Its children, still known by their parent's id after it ended.
+        // Its children, still known by their parent's id after it ended. Only
+        // those made while it ran: Wine gives an ended process's id to the
+        // next one at once, and that may be another test's, with children of
+        // its own.
+        FILETIME created{}, exited{}, kernel{}, user{};
+        GetProcessTimes(started.hProcess, &created, &exited, &kernel, &user);
         std::vector<HANDLE> children;
         HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
         PROCESSENTRY32W entry{};
         entry.dwSize = sizeof entry;
-        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-            if (entry.th32ParentProcessID == started.dwProcessId)
-                if (HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID))
-                    children.push_back(child);
+        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+            if (entry.th32ParentProcessID != started.dwProcessId)
+                continue;
+            HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+            if (child == nullptr)
+                continue;
+            FILETIME childCreated{}, childExited{};
+            if (GetProcessTimes(child, &childCreated, &childExited, &kernel, &user) &&
+                CompareFileTime(&childCreated, &created) >= 0 && CompareFileTime(&childCreated, &exited) <= 0)
+                children.push_back(child);
+            else
+                CloseHandle(child);
+        }
         CloseHandle(snapshot);
         for (HANDLE child : children) {
             if (!WaitPumping(child, left()))
