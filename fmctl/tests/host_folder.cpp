@@ -16,6 +16,18 @@ bool IsPointerCall(const std::string &function)
     return function == "GetTunerFrequency" || function == "GetRdsStation" || function == "GetRadiotext" ||
            function == "GetRdsTime";
 }
+
+// Under Wine the first program of a test to need the desktop window starts
+// explorer.exe /desktop, and a program started without inherited handles is
+// handed its parent's standard handles. Were fmctl.exe that program (the
+// doctor is), explorer would hold fmctl's pipes open until the test process
+// ends, and each read would wait out its bound. Made here first, the desktop
+// is this process's.
+void MakeTheDesktopHere()
+{
+    static const bool made = GetDesktopWindow() != nullptr;
+    SetupStep(made, "get the desktop window before fmctl.exe starts", L"");
+}
 }
 
 std::vector<std::string> Finished::OutLines() const
@@ -148,6 +160,7 @@ std::wstring QuotedCommandLine(const std::wstring &program, const std::vector<st
 
 RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &workingFolder, HANDLE standardOutput)
 {
+    MakeTheDesktopHere();
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE outWrite = nullptr, errWrite = nullptr;
     InitializeCriticalSection(&out_.lock);
