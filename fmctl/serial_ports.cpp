@@ -111,6 +111,7 @@ PortState StateFromOpenError(DWORD error)
         return PortState::Free;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
+    case ERROR_NO_SUCH_DEVICE:  // "A device which does not exist was specified"
         return PortState::Missing;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:

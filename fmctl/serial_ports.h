@@ -10,13 +10,18 @@
 #include <string>
 #include <vector>
 
+// "A device which does not exist was specified", which not every SDK names.
+#ifndef ERROR_NO_SUCH_DEVICE
+#define ERROR_NO_SUCH_DEVICE 433L
+#endif
+
 // The port numbers the plug-in's settings can hold (COM1..COM255).
 enum : int { LowestPort = 1, HighestPort = 255 };
 
 enum class PortState {
     Free,     // opened and closed again
     InUse,    // another program holds it
-    Missing,  // no such device now
+    Missing,  // no such device now (not found, or "a device which does not exist")
     Unusable  // there, but it cannot be opened for another reason (error)
 };
 

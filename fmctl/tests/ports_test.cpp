@@ -37,9 +37,14 @@ void ExpectRows(const std::vector<JsonObject> &objects, const std::vector<Row> &
         EXPECT_EQ(Field(line, "port"), std::to_string(row.port));
         EXPECT_EQ(Field(line, "name"), "COM" + std::to_string(row.port));
         EXPECT_EQ(Field(line, "state"), row.state);
-        EXPECT_EQ(Field(line, "error"), std::string(row.state) == "free"      ? "null"
-                                        : std::string(row.state) == "missing" ? "2"
-                                                                              : Field(line, "error"));
+        // Missing: not found (2), or a device Wine cannot open as one (433).
+        const std::string error = Field(line, "error");
+        if (std::string(row.state) == "free") {
+            EXPECT_EQ(error, "null");
+        }
+        if (std::string(row.state) == "missing") {
+            EXPECT_TRUE(error == "2" || error == "433") << error;
+        }
         EXPECT_EQ(Field(line, "listed"), row.listed);
         EXPECT_EQ(Field(line, "configured"), row.configured);
         EXPECT_EQ(Field(line, "device"), row.device);
@@ -51,16 +56,22 @@ void ExpectRows(const std::vector<JsonObject> &objects, const std::vector<Row> &
 // COM5, and plugins.ini naming COM4, which is missing.
 const char BandOnCom5[] = "port 5\nstation 89.2\nlevel 70\npi 0xC2F1\nps TESTWAVE\n";
 const char SettingsCom4[] = "[VelmaroFM]\r\nCOMPort=4\r\nVolume=12\r\n";
+
+// That setting made; the device map lists the ports out of order.
+struct IssueSetting {
+    IssueSetting() { host.Write(L"gpstmc.band", BandOnCom5); }
+    TestSerialPorts ports{{3, 5, 7}, {4}, {L"COM7", L"COM3", L"COM5"}};
+    HostFolder host{Receiver::Simulated, SettingsCom4};
+};
 }
 
 TEST(FmctlPorts, ListsTheFreePortsAndTheConfiguredOneThatIsMissing)
 {
-    TestSerialPorts ports({3, 5, 7}, {L"COM7", L"COM3", L"COM5"});
-    if (!ports.Unavailable().empty())
-        GTEST_SKIP() << ports.Unavailable();
+    IssueSetting setting;
+    if (!setting.ports.Unavailable().empty())
+        GTEST_SKIP() << setting.ports.Unavailable();
     ASSERT_FALSE(HasFailure());
-    HostFolder host(Receiver::Simulated, SettingsCom4);
-    ASSERT_TRUE(host.Write(L"gpstmc.band", BandOnCom5));
+    const HostFolder &host = setting.host;
     const auto before = host.Snapshot();
 
     const Finished listed = host.Run({L"--json", L"ports"});
@@ -96,12 +107,11 @@ TEST(FmctlPorts, ListsTheFreePortsAndTheConfiguredOneThatIsMissing)
 
 TEST(FmctlPorts, TheProbeFindsTheSimulatedReceiverOnItsPortOnly)
 {
-    TestSerialPorts ports({3, 5, 7}, {L"COM3", L"COM5", L"COM7"});
-    if (!ports.Unavailable().empty())
-        GTEST_SKIP() << ports.Unavailable();
+    IssueSetting setting;
+    if (!setting.ports.Unavailable().empty())
+        GTEST_SKIP() << setting.ports.Unavailable();
     ASSERT_FALSE(HasFailure());
-    HostFolder host(Receiver::Simulated, SettingsCom4);
-    ASSERT_TRUE(host.Write(L"gpstmc.band", BandOnCom5));
+    const HostFolder &host = setting.host;
     const auto before = host.Snapshot();
 
     const Finished probed = host.Run({L"ports", L"--probe", L"--json"});
@@ -146,12 +156,11 @@ TEST(FmctlPorts, TheProbeFindsTheSimulatedReceiverOnItsPortOnly)
 
 TEST(FmctlPorts, TheDoctorNamesTheMissingPortAndThePresentOnes)
 {
-    TestSerialPorts ports({3, 5, 7}, {L"COM3", L"COM5", L"COM7"});
-    if (!ports.Unavailable().empty())
-        GTEST_SKIP() << ports.Unavailable();
+    IssueSetting setting;
+    if (!setting.ports.Unavailable().empty())
+        GTEST_SKIP() << setting.ports.Unavailable();
     ASSERT_FALSE(HasFailure());
-    HostFolder host(Receiver::Simulated, SettingsCom4);
-    ASSERT_TRUE(host.Write(L"gpstmc.band", BandOnCom5));
+    const HostFolder &host = setting.host;
     const Finished finished = host.Run({L"--json", L"doctor"});
     bool found = false;
     for (const JsonObject &line : JsonLines(finished)) {
@@ -177,7 +186,7 @@ TEST(FmctlPorts, TheDoctorNamesTheMissingPortAndThePresentOnes)
 // a missing port was never opened.
 TEST(FmctlPorts, EveryReceiverTheProbeOpenedIsClosedAgain)
 {
-    TestSerialPorts ports({3, 5, 7}, {L"COM3", L"COM4", L"COM5", L"COM7"});
+    TestSerialPorts ports({3, 5, 7}, {4}, {L"COM3", L"COM4", L"COM5", L"COM7"});
     if (!ports.Unavailable().empty())
         GTEST_SKIP() << ports.Unavailable();
     ASSERT_FALSE(HasFailure());
@@ -231,7 +240,8 @@ TEST(FmctlPorts, PortOrderDeviceNamesAndEntriesThatNameNoPort)
     // pseudo-terminal; COM10 is there but not in the device map; the map's
     // other names are no ports the plug-in can be set to.
     TestSerialPorts ports(
-        {3, 10, 12}, {L"COM12", L"COM3", L"COM2", L"com3", L"CNCA0", L"COM0", L"COM256", L"COM99999999999", L"COM03"});
+        {3, 10, 12}, {2},
+        {L"COM12", L"COM3", L"COM2", L"com3", L"CNCA0", L"COM0", L"COM256", L"COM99999999999", L"COM03"});
     if (!ports.Unavailable().empty())
         GTEST_SKIP() << ports.Unavailable();
     ASSERT_TRUE(ports.NameDevice(12, L"USB Serial Port (COM12)"));
@@ -267,6 +277,8 @@ TEST(FmctlPorts, HowAPortInUseIsTold)
         {ERROR_SHARING_VIOLATION, PortState::InUse, "in_use"},
         {ERROR_FILE_NOT_FOUND, PortState::Missing, "missing"},
         {ERROR_PATH_NOT_FOUND, PortState::Missing, "missing"},
+        {ERROR_NO_SUCH_DEVICE, PortState::Missing, "missing"},
+        {ERROR_NO_SUCH_DEVICE, PortState::Missing, "missing"},
         {ERROR_GEN_FAILURE, PortState::Unusable, "unusable"},
         {ERROR_SEM_TIMEOUT, PortState::Unusable, "unusable"},
     };
@@ -279,7 +291,7 @@ TEST(FmctlPorts, HowAPortInUseIsTold)
 
 TEST(FmctlPorts, APortHeldByAnotherProgramIsInUseAndNeverProbed)
 {
-    TestSerialPorts ports({3, 5}, {L"COM3", L"COM5"});
+    TestSerialPorts ports({3, 5}, {}, {L"COM3", L"COM5"});
     if (!ports.Unavailable().empty())
         GTEST_SKIP() << ports.Unavailable();
     ASSERT_FALSE(HasFailure());
@@ -307,7 +319,7 @@ TEST(FmctlPorts, APortHeldByAnotherProgramIsInUseAndNeverProbed)
 
 TEST(FmctlPorts, TheProbeNeedsTheReceiverLibrary)
 {
-    TestSerialPorts ports({3}, {L"COM3"});
+    TestSerialPorts ports({3}, {}, {L"COM3"});
     if (!ports.Unavailable().empty())
         GTEST_SKIP() << ports.Unavailable();
     HostFolder host;

@@ -4,6 +4,8 @@
 # dosdevices\comN linked to its other end, which Wine then opens as COMn.
 # A link already there is set aside and put back at the end.
 #   serial_port_holder.pl CONTROL_FOLDER DOSDEVICES_FOLDER PORT...
+# A port given as -N is made missing instead: comN links to a socket, which
+# Wine cannot open as a device.
 # Wine hands a Unix program started from Windows no pipe it could talk
 # through, so the test and this script talk through files in CONTROL_FOLDER:
 # this script writes "ready" ("comN /dev/pts/M" a line) once the ports are
@@ -15,6 +17,7 @@ use strict;
 use warnings;
 use IO::Handle;
 use POSIX ();
+use Socket;
 
 # What the Wine process that started this one had open (its line to the
 # Wine server among them) stays with it: a Wine server that still sees a
@@ -27,6 +30,7 @@ open(STDERR, ">", "/dev/null");
 my $max_seconds = 900;
 my ($control, $folder, @ports) = @ARGV;
 my (@made, @saved, @children);
+my ($socket, $socket_path);
 
 sub say_in {
     my ($name, $text) = @_;
@@ -44,6 +48,7 @@ sub cleanup {
     kill "TERM", @children if @children;
     waitpid($_, 0) for @children;
     @children = ();
+    unlink $socket_path if defined $socket_path;
 }
 
 sub fail {
@@ -82,8 +87,28 @@ sub hold_terminal {
 }
 
 my $report = "";
-for my $port (@ports) {
-    fail("\"$port\" is no port number") unless $port =~ /^[1-9][0-9]{0,2}$/;
+for my $argument (@ports) {
+    fail("\"$argument\" is no port number") unless $argument =~ /^(-?)([1-9][0-9]{0,2})$/;
+    my ($absent, $port) = ($1, $2);
+    my $link = "$folder/com$port";
+    if (-l $link || -e $link) {
+        rename $link, "$link.velmaro-saved" or fail("set aside $link: $!");
+        push @saved, $link;
+    }
+    if ($absent) {
+        # Without a link, or with a link to nothing, Wine takes COMn for the
+        # machine's own /dev/ttyS(n-1); a socket it cannot open as a device.
+        unless (defined $socket_path) {
+            $socket_path = "/tmp/velmaro-absent-port-$$.sock";
+            unlink $socket_path;
+            socket($socket, AF_UNIX, SOCK_STREAM, 0) or fail("socket: $!");
+            bind($socket, pack_sockaddr_un($socket_path)) or fail("bind $socket_path: $!");
+        }
+        symlink $socket_path, $link or fail("link $link to $socket_path: $!");
+        push @made, $link;
+        $report .= "com$port none\n";
+        next;
+    }
     pipe(my $from_child, my $to_parent) or fail("pipe: $!");
     my $child = fork();
     fail("fork: $!") unless defined $child;
@@ -98,11 +123,6 @@ for my $port (@ports) {
     close $from_child;
     chomp $terminal;
     fail("com$port: $terminal") if $terminal =~ /^error/;
-    my $link = "$folder/com$port";
-    if (-l $link || -e $link) {
-        rename $link, "$link.velmaro-saved" or fail("set aside $link: $!");
-        push @saved, $link;
-    }
     symlink $terminal, $link or fail("link $link to $terminal: $!");
     push @made, $link;
     $report .= "com$port $terminal\n";

@@ -49,13 +49,14 @@ std::wstring WaitForFile(const std::vector<std::wstring> &files, DWORD boundMs)
 }
 }
 
-TestSerialPorts::TestSerialPorts(const std::vector<int> &present, const std::vector<std::wstring> &listed)
+TestSerialPorts::TestSerialPorts(const std::vector<int> &present, const std::vector<int> &absent,
+                                 const std::vector<std::wstring> &listed)
 {
     if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr) {
         unavailable_ = "serial ports of a test's own are made in a Wine prefix only";
         return;
     }
-    if (!present.empty() && !StartHolder(present))
+    if (!(present.empty() && absent.empty()) && !StartHolder(present, absent))
         return;
     ReplaceDeviceMap(listed);
 }
@@ -74,7 +75,7 @@ TestSerialPorts::~TestSerialPorts()
     StopHolder();
 }
 
-bool TestSerialPorts::StartHolder(const std::vector<int> &ports)
+bool TestSerialPorts::StartHolder(const std::vector<int> &present, const std::vector<int> &absent)
 {
     const std::string dosC = UnixPath(L"C:\\");
     const std::string suffix = "/c:/";
@@ -93,8 +94,10 @@ bool TestSerialPorts::StartHolder(const std::vector<int> &ports)
 
     // A Unix program started from Wine takes its arguments as they are.
     std::string command = "perl \"" + unixScript + "\" \"" + UnixPath(control_.Path()) + "\" \"" + dosdevices + "\"";
-    for (int port : ports)
+    for (int port : present)
         command += " " + std::to_string(port);
+    for (int port : absent)
+        command += " -" + std::to_string(port);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

@@ -16,9 +16,11 @@
 
 class TestSerialPorts {
 public:
-    // present: the ports that open; listed: the names the device map gives
-    // ("COM5"; one without a pseudo-terminal is listed but missing).
-    TestSerialPorts(const std::vector<int> &present, const std::vector<std::wstring> &listed);
+    // present: the ports that open; absent: ports made missing, even where
+    // the machine has one of that number; listed: the names the device map
+    // gives ("COM5"; one without a pseudo-terminal is listed but missing).
+    TestSerialPorts(const std::vector<int> &present, const std::vector<int> &absent,
+                    const std::vector<std::wstring> &listed);
     ~TestSerialPorts();
     TestSerialPorts(const TestSerialPorts &) = delete;
     TestSerialPorts &operator=(const TestSerialPorts &) = delete;
@@ -36,7 +38,7 @@ private:
         DWORD type;
         std::vector<BYTE> data;
     };
-    bool StartHolder(const std::vector<int> &ports);
+    bool StartHolder(const std::vector<int> &present, const std::vector<int> &absent);
     void StopHolder();
     bool ReplaceDeviceMap(const std::vector<std::wstring> &listed);
     void RestoreDeviceMap();
