@@ -2,6 +2,7 @@
 // pseudo-terminal behind each), missing ones, the device map's entries and
 // device names, and the probe with the simulated and the recording receiver.
 #include "fmctl_test.h"
+#include "program_folder.h"
 #include "serial_ports.h"
 #include "test_serial_ports.h"
 
@@ -331,4 +332,71 @@ TEST(FmctlPorts, TheProbeNeedsTheReceiverLibrary)
     EXPECT_EQ(Field(objects[0], "error"), "gpstmc.dll, the receiver library, is not in " + Utf8(host.Path()) + ".");
     // Listing needs no library.
     EXPECT_EQ(host.Run({L"ports"}).exitCode, 0u);
+}
+
+// Ctrl+C while the probe is on the first port: that port finishes and is
+// closed, no later one is opened.
+TEST(FmctlPorts, CtrlCClosesThePortBeingProbedAndTriesNoMore)
+{
+    TestSerialPorts ports({3, 5, 7}, {4}, {L"COM3", L"COM5", L"COM7"});
+    if (!ports.Unavailable().empty())
+        GTEST_SKIP() << ports.Unavailable();
+    ASSERT_FALSE(HasFailure());
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    HostFolder host(Receiver::Recording, SettingsCom4);
+    host.Script({"InitDelayMs=2000", "TunerFrequency=892"});
+    RunningFmctl running(
+        QuotedCommandLine(ProgramFolder() + L"\\fmctl.exe", {L"--host", host.Path(), L"--json", L"ports", L"--probe"}),
+        ProgramFolder());
+    ASSERT_TRUE(running.Started());
+    const ULONGLONG until = GetTickCount64() + 20000;
+    while (host.Calls().empty() && GetTickCount64() < until)
+        Sleep(20);
+    ASSERT_FALSE(host.Calls().empty()) << "the probe did not start within 20 s";
+    // Ctrl+C reaches every process on the console; this one lets it pass.
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    const BOOL generated = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    const Finished finished = running.Wait(15000);
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    FreeConsole();
+    ASSERT_TRUE(generated) << "error " << GetLastError();
+    ASSERT_TRUE(finished.ended) << Shown(finished);
+    EXPECT_EQ(finished.exitCode, 0u) << Shown(finished);
+    EXPECT_EQ(host.Calls(),
+              (Calls{"InitV4(0, 3, 38400, 7936)", "ControlTuner(1, 892)", "GetTunerFrequency(&)", "Uninit()"}));
+    const auto objects = JsonLines(finished);
+    ASSERT_EQ(objects.size(), 5u) << Shown(finished);
+    EXPECT_EQ(Field(objects[0], "probe"), "answered");
+    EXPECT_EQ(Field(objects[1], "probe"), "null");  // COM4, missing
+    EXPECT_EQ(Field(objects[2], "probe"), "stopped");
+    EXPECT_EQ(Field(objects[3], "probe"), "stopped");
+    EXPECT_EQ(Field(objects[4], "interrupted"), "true");
+}
+
+// A port whose open does not come back within the bound is given up, and
+// no later port is tried while the library is still inside that call.
+TEST(FmctlPorts, APortThatDoesNotAnswerInTimeEndsTheProbe)
+{
+    TestSerialPorts ports({3, 5}, {4}, {L"COM3", L"COM5"});
+    if (!ports.Unavailable().empty())
+        GTEST_SKIP() << ports.Unavailable();
+    ASSERT_FALSE(HasFailure());
+    HostFolder host(Receiver::Recording, SettingsCom4);
+    host.Script({"InitDelayMs=15000", "TunerFrequency=892"});
+    const ULONGLONG start = GetTickCount64();
+    const Finished finished = host.Run({L"--json", L"ports", L"--probe"}, 40000);
+    const ULONGLONG took = GetTickCount64() - start;
+    ASSERT_TRUE(finished.ended) << Shown(finished);
+    EXPECT_EQ(finished.exitCode, 1u) << Shown(finished);
+    EXPECT_GE(took, 10000u);
+    EXPECT_LT(took, 15000u) << "waited for the call instead of the bound";
+    EXPECT_EQ(host.Calls(), Calls{"InitV4(0, 3, 38400, 7936)"});
+    const auto objects = JsonLines(finished);
+    ASSERT_EQ(objects.size(), 4u) << Shown(finished);
+    EXPECT_EQ(Field(objects[0], "probe"), "timed_out");
+    EXPECT_EQ(Field(objects[1], "probe"), "null");  // COM4, missing
+    EXPECT_EQ(Field(objects[2], "probe"), "stopped");
+    EXPECT_EQ(Field(objects[3], "timed_out"), "true");
+    EXPECT_EQ(Field(objects[3], "interrupted"), "false");
 }
