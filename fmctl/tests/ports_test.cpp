@@ -383,14 +383,16 @@ TEST(FmctlPorts, APortThatDoesNotAnswerInTimeEndsTheProbe)
         GTEST_SKIP() << ports.Unavailable();
     ASSERT_FALSE(HasFailure());
     HostFolder host(Receiver::Recording, SettingsCom4);
-    host.Script({"InitDelayMs=15000", "TunerFrequency=892"});
+    // Far longer than the bound, so that a run slowed down (the emulated
+    // guest takes seconds to start a program) still tells the two apart.
+    host.Script({"InitDelayMs=60000", "TunerFrequency=892"});
     const ULONGLONG start = GetTickCount64();
-    const Finished finished = host.Run({L"--json", L"ports", L"--probe"}, 40000);
+    const Finished finished = host.Run({L"--json", L"ports", L"--probe"}, 90000);
     const ULONGLONG took = GetTickCount64() - start;
     ASSERT_TRUE(finished.ended) << Shown(finished);
     EXPECT_EQ(finished.exitCode, 1u) << Shown(finished);
     EXPECT_GE(took, 10000u);
-    EXPECT_LT(took, 15000u) << "waited for the call instead of the bound";
+    EXPECT_LT(took, 40000u) << "waited for the call instead of the bound";
     EXPECT_EQ(host.Calls(), Calls{"InitV4(0, 3, 38400, 7936)"});
     const auto objects = JsonLines(finished);
     ASSERT_EQ(objects.size(), 4u) << Shown(finished);
