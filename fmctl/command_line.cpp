@@ -21,12 +21,16 @@ const wchar_t Usage[] =
     L"                         every station the receiver can hear from 87.5 (or --from) to\r\n"
     L"                         108.0 (or --to) MHz: signal, name and text, with up to 10 s\r\n"
     L"                         (0..60) for each station's RDS; Ctrl+C ends it early\r\n"
+    L"  ports [--probe]        the serial ports: free, in use or missing, and which one\r\n"
+    L"                         plugins.ini names; --probe opens the receiver on each free\r\n"
+    L"                         port through gpstmc.dll and says where one answered\r\n"
     L"\r\n"
     L"  --host FOLDER          the folder that holds Zelvane.exe (default: fmctl.exe's folder)\r\n"
     L"  --json                 every output line is one JSON object\r\n"
     L"\r\n"
-    L"Exit status: 0 done (doctor: no fault), 1 a fault was found, the receiver did not\r\n"
-    L"open or configure could not save the settings, 2 a usage error.";
+    L"Exit status: 0 done (doctor: no fault; ports --probe: a receiver answered), 1 a fault\r\n"
+    L"was found, the receiver did not open, no receiver answered the probe, or configure\r\n"
+    L"could not save the settings, 2 a usage error.";
 
 namespace {
 // A whole decimal number from low to high, nothing else in the text.
@@ -53,7 +57,7 @@ struct Name {
 const Name Commands[] = {{L"info", Command::Info},     {L"tune", Command::Tune},           {L"scan", Command::Scan},
                          {L"volume", Command::Volume}, {L"mute", Command::Mute},           {L"signal", Command::Signal},
                          {L"rds", Command::Rds},       {L"configure", Command::Configure}, {L"doctor", Command::Doctor},
-                         {L"survey", Command::Survey}};
+                         {L"survey", Command::Survey}, {L"ports", Command::Ports}};
 
 // survey [--from MHZ] [--to MHZ] [--rds-wait SECONDS], in any order, each at
 // most once; --json may come here too.
@@ -154,6 +158,21 @@ bool ParseArguments(const std::vector<std::wstring> &rest, Options &options, std
         return false;
     case Command::Survey:
         return ParseSurveyArguments(rest, options, problem);
+    case Command::Ports:
+        for (const std::wstring &option : rest) {
+            if (option == L"--json") {
+                options.json = true;
+            } else if (option != L"--probe") {
+                problem = L"ports takes only --probe, not \"" + option + L"\"";
+                return false;
+            } else if (options.probe) {
+                problem = L"ports takes --probe once";
+                return false;
+            } else {
+                options.probe = true;
+            }
+        }
+        return true;
     }
     problem = L"unexpected \"" + rest[0] + L"\"";
     return false;

@@ -8,7 +8,7 @@
 
 #include "frequency.h"
 
-enum class Command { Info, Tune, Scan, Volume, Mute, Signal, Rds, Configure, Doctor, Survey };
+enum class Command { Info, Tune, Scan, Volume, Mute, Signal, Rds, Configure, Doctor, Survey, Ports };
 
 struct Options {
     std::wstring host;  // as given; empty for fmctl.exe's folder
@@ -22,6 +22,7 @@ struct Options {
     bool open = false;                                                           // doctor
     uint32_t fromKilohertz = BandLowKilohertz, toKilohertz = BandHighKilohertz;  // survey
     int rdsWaitSeconds = 10;                                                     // survey
+    bool probe = false;                                                          // ports
 };
 
 // False with what is wrong in problem.

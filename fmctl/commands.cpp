@@ -8,6 +8,7 @@
 #include "loaded_plugin.h"
 #include "output.h"
 #include "plugin_warnings.h"
+#include "ports.h"
 #include "rds_reading.h"
 #include "receiver_session.h"
 #include "survey.h"
@@ -191,6 +192,9 @@ int RadioCommand(const Options &options, ReceiverSession &session, LoadedPlugin 
 
 int RunPluginCommand(const Options &options, const Installation &installation)
 {
+    // Needs no plug-in: the receiver library alone, and only with --probe.
+    if (options.command == Command::Ports)
+        return Ports(options, installation);
     LoadedPlugin plugin;
     std::wstring error;
     if (!plugin.Load(installation, error)) {

@@ -1,38 +1,12 @@
 #include "receiver_session.h"
 
-namespace {
-// Set by the console's control handler, on a thread of its own.
-HANDLE stopRequested = nullptr;
-// Set once the session is closed, so that closing the window waits for it.
-HANDLE sessionClosed = nullptr;
+ReceiverSession::ReceiverSession(LoadedPlugin &plugin) : plugin_(plugin) {}
 
-BOOL WINAPI OnConsoleControl(DWORD event)
-{
-    SetEvent(stopRequested);
-    // The system ends the process when this handler returns from these.
-    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
-        WaitForSingleObject(sessionClosed, 4000);
-    return TRUE;
-}
-}
-
-std::wstring PortName(int port) { return L"COM" + std::to_wstring(port); }
-
-ReceiverSession::ReceiverSession(LoadedPlugin &plugin) : plugin_(plugin)
-{
-    if (stopRequested == nullptr) {
-        stopRequested = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        sessionClosed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    }
-    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-}
-
+// The session closes before stop_ says that all is closed.
 ReceiverSession::~ReceiverSession()
 {
     if (open_)
         plugin_.HWDeInit();
-    SetEvent(sessionClosed);
-    SetConsoleCtrlHandler(OnConsoleControl, FALSE);
 }
 
 bool ReceiverSession::Open(const Installation &installation, std::wstring &error)
@@ -52,5 +26,3 @@ bool ReceiverSession::Open(const Installation &installation, std::wstring &error
     open_ = true;
     return true;
 }
-
-bool ReceiverSession::WaitForStop(DWORD ms) const { return WaitForSingleObject(stopRequested, ms) == WAIT_OBJECT_0; }

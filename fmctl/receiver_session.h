@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "console_stop.h"
 #include "installation.h"
 #include "loaded_plugin.h"
+#include "serial_ports.h"
 
 class ReceiverSession {
 public:
@@ -21,11 +23,10 @@ public:
     bool Open(const Installation &installation, std::wstring &error);
     bool IsOpen() const { return open_; }
     // Waits up to ms; true if the user asked to stop meanwhile.
-    bool WaitForStop(DWORD ms) const;
+    bool WaitForStop(DWORD ms) const { return stop_.WaitForStop(ms); }
 
 private:
     LoadedPlugin &plugin_;
+    ConsoleStop stop_;
     bool open_ = false;
 };
-
-std::wstring PortName(int port);

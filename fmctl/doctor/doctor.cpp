@@ -10,6 +10,7 @@
 #include "loaded_plugin.h"
 #include "output.h"
 #include "receiver_session.h"
+#include "serial_ports.h"
 
 void Report::Line(Status status, const char *id, const wchar_t *label, const std::wstring &finding,
                   const std::wstring &remedy)
@@ -46,45 +47,44 @@ int Report::Finish() const
 }
 
 namespace {
-enum class PortState { Free, Missing, Busy, Unknown };
-
-PortState ProbePort(int port, DWORD &code)
+// The ports that are there now, where the one the settings name is not:
+// one of them may be the receiver's.
+std::wstring PresentPorts(int configured)
 {
-    const std::wstring device = L"\\\\.\\" + PortName(port);
-    HANDLE handle = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-        CloseHandle(handle);
-        return PortState::Free;
-    }
-    code = GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
-        return PortState::Missing;
-    if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION)
-        return PortState::Busy;
-    return PortState::Unknown;
+    std::wstring names;
+    for (const SerialPort &port : ListSerialPorts())
+        if (port.number != configured && port.state != PortState::Missing)
+            names += (names.empty() ? L"" : L", ") + PortName(port.number);
+    return names.empty() ? L" No other serial port is present." : L" Present: " + names + L".";
 }
+
+const wchar_t FindThePort[] = L"\"fmctl ports --probe\" finds the port a receiver answers on; set that one with "
+                              L"\"fmctl configure\".";
 
 void CheckSerialPort(Report &report, int port)
 {
     DWORD code = 0;
     const std::wstring name = PortName(port);
-    switch (ProbePort(port, code)) {
+    switch (OpenState(port, code)) {
     case PortState::Free:
         report.Line(Status::Ok, "serial_port", L"serial port", name + L" exists and is free.");
         break;
     case PortState::Missing:
-        report.Line(Status::Warning, "serial_port", L"serial port", name + L" does not exist on this machine.",
-                    L"plug the receiver in; if it is on another port (Device Manager, Ports), set that one with "
-                    L"\"fmctl configure\".");
-        break;
-    case PortState::Busy:
-        report.Line(Status::Warning, "serial_port", L"serial port", name + L" is held by another program.",
-                    L"close the program that holds it (Zelvane, fmconsole or a terminal) and try again.");
-        break;
-    case PortState::Unknown:
         report.Line(Status::Warning, "serial_port", L"serial port",
-                    name + L" cannot be opened (error " + std::to_wstring(code) + L").",
-                    L"check the port in Device Manager.");
+                    name + L" does not exist on this machine." + PresentPorts(port),
+                    L"plug the receiver in; " + std::wstring(FindThePort));
+        break;
+    case PortState::InUse:
+        report.Line(Status::Warning, "serial_port", L"serial port",
+                    name + L" is held by another program." + PresentPorts(port),
+                    L"close the program that holds it (Zelvane, fmconsole or a terminal) and try again; if the "
+                    L"receiver is on another port, " +
+                        std::wstring(FindThePort));
+        break;
+    case PortState::Unusable:
+        report.Line(Status::Warning, "serial_port", L"serial port",
+                    name + L" cannot be opened (" + SystemError(code) + L")." + PresentPorts(port),
+                    L"check the port in Device Manager; " + std::wstring(FindThePort));
         break;
     }
 }

@@ -6,7 +6,7 @@
 
 #include "doctor.h"
 #include "output.h"
-#include "receiver_session.h"
+#include "serial_ports.h"
 
 namespace {
 const wchar_t CloseTheHolder[] = L"close the program that holds it open (an editor, a backup or sync program, a "

@@ -208,6 +208,9 @@ TEST(FmctlCommands, UsageErrorsExitWithTwoAndTheUsageOnStandardError)
         {L"survey", L"--rds-wait", L"2.5"},
         {L"survey", L"--watch", L"5"},
         {L"survey", L"up"},
+        {L"ports", L"--probe", L"--probe"},
+        {L"ports", L"--bogus"},
+        {L"ports", L"3"},
         {L"bogus"},
         {L"--verbose", L"info"},
     };

@@ -120,7 +120,11 @@ extern "C" {
 int32_t __stdcall GpsTmc_InitV4(int32_t reserved, int32_t comPort, int32_t baudRate, int32_t options)
 {
     Record("GpsTmc_InitV4", {reserved, comPort, baudRate, options});
-    return CurrentScript().Number("InitResult");
+    // A receiver that is slow to answer, for the callers' bounds and Ctrl+C.
+    const Script script = CurrentScript();
+    if (script.Number("InitDelayMs") > 0)
+        Sleep(static_cast<DWORD>(script.Number("InitDelayMs")));
+    return script.Number("InitResult");
 }
 
 int32_t __stdcall GpsTmc_Uninit(void)

@@ -179,7 +179,9 @@ TEST(FmctlDoctor, NamesEachFaultAndItsRemedy)
         {"a port this machine lacks",
          Receiver::Recording,
          Settings("[VelmaroFM]\r\nCOMPort=250\r\nVolume=12\r\n"),
-         {{"warning", "serial port: COM250 does not exist on this machine. Fix: plug the receiver in"}},
+         {{"warning", "serial port: COM250 does not exist on this machine. "},
+          {"warning", ". Fix: plug the receiver in; \"fmctl ports --probe\" finds the port a receiver answers on; set "
+                      "that one with \"fmctl configure\"."}},
          0},
         {"settings beside the host",
          Receiver::Recording,
