@@ -6,7 +6,9 @@ import sys
 from pe import CONSOLE_SUBSYSTEM, RT_VERSION, PeImage, program_format_problems, report, version_strings
 
 # It loads the plug-in (and so gpstmc.dll) at run time, the way the host does.
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "comctl32.dll", "version.dll", "msvcrt.dll"}
+# The registry's device map and the setup API name the serial ports.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "comctl32.dll", "version.dll", "msvcrt.dll", "advapi32.dll",
+               "setupapi.dll"}
 MAX_SIZE = 384 * 1024  # the C++ runtime linked in statically
 
 
