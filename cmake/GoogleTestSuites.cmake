@@ -56,16 +56,24 @@ function(velmaro_add_gtests target)
     gtest_discover_tests(${target} ${options} PROPERTIES ${properties})
 endfunction()
 
-# velmaro_lock_gtests(LOCK lock TESTS test...)
+# velmaro_lock_gtests(LOCK lock [PREFIX name] TESTS test...)
 # A lock (above) for some cases of a suite whose others need none. Their
 # names are known only once ctest has listed the suite's cases, so this runs
 # in ctest, after the listing: call it after velmaro_add_gtests, in the same
 # directory. A case not found fails every ctest run in this directory.
+# PREFIX runs them in a Wine prefix and server of their own
+# (wineprefix-<name>), for cases that change what every program in the
+# prefix sees (its devices), which the lock alone would not keep from the
+# unlocked cases.
 function(velmaro_lock_gtests)
-    cmake_parse_arguments(PARSE_ARGV 0 L "" "LOCK" "TESTS")
-    string(MAKE_C_IDENTIFIER "${L_TESTS}" id)
-    set(file ${CMAKE_CURRENT_BINARY_DIR}/velmaro_locks_${id}.cmake)
+    cmake_parse_arguments(PARSE_ARGV 0 L "" "LOCK;PREFIX" "TESTS")
+    string(MD5 id "${L_LOCK};${L_TESTS}")
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/velmaro_locks_${L_LOCK}_${id}.cmake)
     string(REPLACE ";" " " tests "${L_TESTS}")
-    file(WRITE ${file} "set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK \"${L_LOCK}\" COST 100)\n")
+    set(properties "RESOURCE_LOCK \"${L_LOCK}\" COST 100")
+    if(L_PREFIX)
+        string(APPEND properties " ENVIRONMENT \"WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-${L_PREFIX}\"")
+    endif()
+    file(WRITE ${file} "set_tests_properties(${tests} PROPERTIES ${properties})\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
