@@ -85,12 +85,13 @@ for jobfile in "$@"; do
 done
 
 # One emulated CPU per host core this process may use (taskset counts), up to
-# six: QEMU runs each on a thread of its own (multi-threaded TCG). A lane per
+# eight: QEMU runs each on a thread of its own (multi-threaded TCG). A lane per
 # two CPUs: a test, its Wine server and its X server each want one, and a
 # test's own bounded waits hold only with that room (six lanes on six CPUs
-# made fmctl's surveys overrun them). Two CPUs, one lane: as before, faster.
+# made fmctl's surveys overrun them; four on eight, beside the x64 suite on
+# eight cores, held). Two CPUs, one lane: as before, faster.
 host_cpus=$(nproc)
-export GUEST32_CPUS=${GUEST32_CPUS:-$((host_cpus < 6 ? host_cpus : 6))}
+export GUEST32_CPUS=${GUEST32_CPUS:-$((host_cpus < 8 ? host_cpus : 8))}
 [[ $GUEST32_CPUS =~ ^[1-9][0-9]*$ ]] || die "GUEST32_CPUS must be a number of CPUs, not '$GUEST32_CPUS'"
 lanes=${GUEST32_LANES:-$(((GUEST32_CPUS + 1) / 2))}
 [[ $lanes =~ ^[1-9][0-9]*$ ]] || die "GUEST32_LANES must be a number of lanes, not '$lanes'"
