@@ -1091,14 +1091,56 @@ std::wstring ButtonCaption(HWND dialog, int id)
     return text;
 }
 
+// Every child's text of a message box, where its message stands.
+std::wstring TextsOf(HWND box)
+{
+    std::wstring texts;
+    for (HWND child : ChildWindows(box))
+        texts += RemoteText(child) + L"\n";
+    return texts;
+}
+
+struct ShownBoxes {
+    DWORD processId;
+    HWND wizard;
+    std::string texts;
+};
+BOOL CALLBACK CollectBox(HWND window, LPARAM parameter)
+{
+    auto *shown = reinterpret_cast<ShownBoxes *>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == shown->processId && window != shown->wizard && IsWindowVisible(window))
+        shown->texts += " | a window says: " + Narrow(TextsOf(window));
+    return TRUE;
+}
+
+// What a person would see of the setup when a step did not come: the
+// wizard's main button, any box over it, and the log's last lines.
+std::string WhatTheSetupShows(HWND wizard)
+{
+    ShownBoxes shown{0, wizard, ""};
+    GetWindowThreadProcessId(wizard, &shown.processId);
+    if (!IsWindow(wizard))
+        return "the wizard has gone";
+    std::string seen = "the main button reads \"" + Narrow(ButtonCaption(wizard, IDOK)) + "\"";
+    EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&shown));
+    const std::string log = LogOf(SetupLog);
+    return seen + shown.texts + " | the log ends: " + log.substr(log.size() > 600 ? log.size() - 600 : 0);
+}
+
 // Waits (bounded) until the wizard's main button reads caption, then clicks
 // it; posted, so that a question box it opens cannot hold this thread.
-bool ClickWhenShown(HWND wizard, const std::wstring &caption)
+::testing::AssertionResult ClickWhenShown(HWND wizard, const std::wstring &caption)
 {
     if (!WaitFor([&] { return ButtonCaption(wizard, IDOK) == caption; }, PageTimeoutMs))
-        return false;
-    PostMessageW(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(wizard, IDOK)));
-    return true;
+        return ::testing::AssertionFailure() << "no \"" << Narrow(caption) << "\" in " << PageTimeoutMs
+                                             << " ms: " << WhatTheSetupShows(wizard) << "\n";
+    if (!PostMessageW(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(GetDlgItem(wizard, IDOK))))
+        return ::testing::AssertionFailure() << "could not click \"" << Narrow(caption) << "\", error "
+                                             << GetLastError() << "\n";
+    return ::testing::AssertionSuccess();
 }
 
 // The licence accepted, the components left as they are, and Install
@@ -1111,19 +1153,12 @@ bool ClickWhenShown(HWND wizard, const std::wstring &caption)
         const wchar_t *button;
         const char *page;
     } pages[] = {{L"I Agree", "licence"}, {L"Next >", "components"}, {L"Install", "folder"}};
-    for (const auto &page : pages)
-        if (!ClickWhenShown(wizard, page.button))
-            return ::testing::AssertionFailure() << "no " << page.page << " page";
+    for (const auto &page : pages) {
+        const ::testing::AssertionResult clicked = ClickWhenShown(wizard, page.button);
+        if (!clicked)
+            return ::testing::AssertionFailure() << "no " << page.page << " page: " << clicked.message();
+    }
     return ::testing::AssertionSuccess();
-}
-
-// Every child's text of a message box, where its message stands.
-std::wstring TextsOf(HWND box)
-{
-    std::wstring texts;
-    for (HWND child : ChildWindows(box))
-        texts += RemoteText(child) + L"\n";
-    return texts;
 }
 
 TEST_F(SetupTest, WarnsWithoutRefusingWhenTheFolderHoldsNoZelvane)
@@ -1173,7 +1208,7 @@ TEST_F(SetupTest, WizardNamesTheRunningConsoleAndGoesOnWithRetryOnceItHasEnded)
     EXPECT_NE(told.find(L"then click Retry"), std::wstring::npos) << Narrow(told);
 
     // Cancel: back on the folder page, nothing changed.
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0)) << GetLastError();
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, PageTimeoutMs)) << "Cancel did not close the box";
     ExpectUnchanged(earlier, TreeOf(Host()));
     ASSERT_TRUE(ClickWhenShown(wizard, L"Install")) << "not back on the folder page";
@@ -1182,7 +1217,8 @@ TEST_F(SetupTest, WizardNamesTheRunningConsoleAndGoesOnWithRetryOnceItHasEnded)
     box = WaitForBox(setup.ProcessId(), wizard, {IDRETRY, IDCANCEL});
     ASSERT_TRUE(box != nullptr) << "nothing said the console runs, the second time";
     ASSERT_TRUE(console.Close()) << "the console did not close";
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDRETRY, BN_CLICKED), 0);
+    ASSERT_TRUE(PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDRETRY, BN_CLICKED), 0)) << GetLastError();
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, PageTimeoutMs)) << "Retry did not close the box";
     ASSERT_TRUE(ClickWhenShown(wizard, L"Finish")) << "no finish page";
     EXPECT_EQ(setup.ExitCode(), Done);
     const Tree now = TreeOf(Host());
@@ -1208,7 +1244,7 @@ TEST_F(SetupTest, WizardNamesTheFileThatCouldNotBeWrittenAndChangesNothing)
     const std::wstring told = TextsOf(box);
     EXPECT_NE(told.find(L"Could not write " + Host() + L"\\fmctl.exe."), std::wstring::npos) << Narrow(told);
     EXPECT_NE(told.find(L"Nothing was changed"), std::wstring::npos) << Narrow(told);
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0)) << GetLastError();
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, PageTimeoutMs)) << "OK did not close the box";
     ExpectUnchanged(earlier, TreeOf(Host()));
     EXPECT_EQ(Narrow(RegistryText(L"DisplayVersion")), "1.0.0.0");
