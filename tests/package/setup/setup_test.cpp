@@ -1138,8 +1138,8 @@ std::string WhatTheSetupShows(HWND wizard)
                                              << " ms: " << WhatTheSetupShows(wizard) << "\n";
     if (!PostMessageW(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                       reinterpret_cast<LPARAM>(GetDlgItem(wizard, IDOK))))
-        return ::testing::AssertionFailure() << "could not click \"" << Narrow(caption) << "\", error "
-                                             << GetLastError() << "\n";
+        return ::testing::AssertionFailure()
+               << "could not click \"" << Narrow(caption) << "\", error " << GetLastError() << "\n";
     return ::testing::AssertionSuccess();
 }
 
