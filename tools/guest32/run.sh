@@ -11,7 +11,7 @@
 #                      side (GTEST_TOTAL_SHARDS), its result theirs together (default 1)
 # Results: DIR/NAME/output, DIR/NAME/exitcode, DIR/NAME/seconds; DIR/console.log.
 # The image comes from the machine-wide cache (cache.sh), built there if need be.
-# The guest gets GUEST32_CPUS emulated CPUs (default: this machine's, up to 6)
+# The guest gets GUEST32_CPUS emulated CPUs (default: this machine's, up to 8)
 # and runs the jobs in a lane per two of them (GUEST32_LANES overrides), longest first.
 # Exit: 0 the session ran (programs' own codes are in the results),
 #       77 Debian's mirror unreachable (no image), 1 anything else.
