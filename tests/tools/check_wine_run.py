@@ -11,7 +11,6 @@ import sys
 import tempfile
 
 STAND_IN = r"""#!/usr/bin/env bash
-# Builtins only: a step that fails at once must end well within wine-run's tenth of a second.
 calls="$FAKE_WINE_DIR/calls"
 echo "$*" >>"$calls"
 n=0
@@ -20,8 +19,8 @@ IFS=, read -r -a plan <<<"$FAKE_WINE_PLAN"
 case "${plan[n - 1]:-}" in
 ok) printf 'Suite.\n  Case\n' ;;
 silent) exit 1 ;;
-slow) sleep 0.5; exit 1 ;;
-partial) sleep 0.5; printf 'Half.\n'; exit 1 ;;
+slow) sleep 2.5; exit 1 ;;
+partial) sleep 2.5; printf 'Half.\n'; exit 1 ;;
 *) echo "stand-in: no step $n in '$FAKE_WINE_PLAN'" >&2; exit 99 ;;
 esac
 """
@@ -56,8 +55,11 @@ def main():
             with open(wine, "w") as script:
                 script.write(STAND_IN)
             os.chmod(wine, 0o755)
+            # "At once" is under 1.5 s here, the slow steps take 2.5 s: a loaded
+            # machine starting the stand-in slowly cannot turn one into the other.
             env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"], WINEPREFIX=prefix,
-                       DISPLAY=":velmaro-none", FAKE_WINE_DIR=scratch, FAKE_WINE_PLAN=plan)
+                       DISPLAY=":velmaro-none", FAKE_WINE_DIR=scratch, FAKE_WINE_PLAN=plan,
+                       VELMARO_WINE_RUN_TOO_SOON_MS="1500")
             ran = subprocess.run([wine_run, "C:\\suite.exe"] + arguments, env=env, capture_output=True,
                                  text=True, timeout=60)
             calls_path = os.path.join(scratch, "calls")
