@@ -11,6 +11,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -150,8 +151,18 @@ long RunAndWait(const std::wstring &commandLine, DWORD timeoutMs = SetupTimeoutM
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
-        return -2;
+    // Wine now and then fails to start a program at all (seen once in a
+    // fresh clone's run, the setup's error unknown): said, and tried once more.
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+        std::fprintf(stderr, "could not start %s: error %lu; starting it once more\n", Narrow(commandLine).c_str(),
+                     GetLastError());
+        Sleep(200);
+        line = commandLine;
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+            ADD_FAILURE() << "could not start " << Narrow(commandLine) << ": error " << GetLastError();
+            return -2;
+        }
+    }
     CloseHandle(started.hThread);
     const DWORD start = GetTickCount();
     auto left = [&] {
