@@ -20,7 +20,7 @@
 # which may not be the one that included this file.
 get_filename_component(_velmaro_guest32_tools ${CMAKE_CURRENT_LIST_DIR}/../tools/guest32 ABSOLUTE)
 set(VELMARO_GUEST32_TOOLS ${_velmaro_guest32_tools} CACHE INTERNAL "")
-# Every suite in one session, in as many lanes as the guest has CPUs: a
+# Every suite in one session, its programs in lanes side by side: a
 # hang still ends within the hour CI allows the guest, on one CPU too.
 set(VELMARO_GUEST32_SESSION_TIMEOUT 2700 CACHE STRING
     "Seconds the whole guest session may take, image build excluded")

@@ -12,7 +12,7 @@
 # Results: DIR/NAME/output, DIR/NAME/exitcode, DIR/NAME/seconds; DIR/console.log.
 # The image comes from the machine-wide cache (cache.sh), built there if need be.
 # The guest gets GUEST32_CPUS emulated CPUs (default: this machine's, up to 8)
-# and runs the jobs in a lane per two of them (GUEST32_LANES overrides), longest first.
+# and runs the jobs in three lanes per four of them (GUEST32_LANES overrides), longest first.
 # Exit: 0 the session ran (programs' own codes are in the results),
 #       77 Debian's mirror unreachable (no image), 1 anything else.
 set -euo pipefail
@@ -85,15 +85,18 @@ for jobfile in "$@"; do
 done
 
 # One emulated CPU per host core this process may use (taskset counts), up to
-# eight: QEMU runs each on a thread of its own (multi-threaded TCG). A lane per
-# two CPUs: a test, its Wine server and its X server each want one, and a
-# test's own bounded waits hold only with that room (six lanes on six CPUs
-# made fmctl's surveys overrun them; four on eight, beside the x64 suite on
-# eight cores, held). Two CPUs, one lane: as before, faster.
+# eight: QEMU runs each on a thread of its own (multi-threaded TCG). Three
+# lanes per four CPUs: a lane's test spends much of its time waiting (for a
+# simulated station, a window), yet a test, its Wine server and its X server
+# each want a CPU at times, and a test's own bounded waits hold only with room
+# to spare (six lanes on six CPUs made fmctl's surveys overrun them; six on
+# eight, beside the x64 suite on eight cores, held and took 430 s where four
+# took 470 to 510). Two CPUs, one lane: as before, faster.
 host_cpus=$(nproc)
 export GUEST32_CPUS=${GUEST32_CPUS:-$((host_cpus < 8 ? host_cpus : 8))}
 [[ $GUEST32_CPUS =~ ^[1-9][0-9]*$ ]] || die "GUEST32_CPUS must be a number of CPUs, not '$GUEST32_CPUS'"
-lanes=${GUEST32_LANES:-$(((GUEST32_CPUS + 1) / 2))}
+default_lanes=$((GUEST32_CPUS * 3 / 4))
+lanes=${GUEST32_LANES:-$((default_lanes > 0 ? default_lanes : 1))}
 [[ $lanes =~ ^[1-9][0-9]*$ ]] || die "GUEST32_LANES must be a number of lanes, not '$lanes'"
 echo "$lanes" >"$share/lanes"
 
