@@ -13,6 +13,7 @@
 # The image comes from the machine-wide cache (cache.sh), built there if need be.
 # The guest gets GUEST32_CPUS emulated CPUs (default: this machine's, up to 8)
 # and runs the jobs in three lanes per four of them (GUEST32_LANES overrides), longest first.
+# A boot that has not started the session within GUEST32_BOOT_TIMEOUT s (300) is tried once more.
 # Exit: 0 the session ran (programs' own codes are in the results),
 #       77 Debian's mirror unreachable (no image), 1 anything else.
 set -euo pipefail
@@ -100,11 +101,44 @@ lanes=${GUEST32_LANES:-$((default_lanes > 0 ? default_lanes : 1))}
 [[ $lanes =~ ^[1-9][0-9]*$ ]] || die "GUEST32_LANES must be a number of lanes, not '$lanes'"
 echo "$lanes" >"$share/lanes"
 
+# The guest's kernel can hang while it boots (seen once in some twenty sessions
+# on eight CPUs: one CPU spinning in the kernel's crypto self-tests, under
+# multi-threaded TCG) and would then hold the session's whole limit. A boot
+# that has not started the session within boot_limit s (it takes 10 to 60) is
+# cut off and the guest booted once more, within what is left of the limit.
+boot_limit=${GUEST32_BOOT_TIMEOUT:-300}
+[[ $boot_limit =~ ^[1-9][0-9]*$ ]] || die "GUEST32_BOOT_TIMEOUT must be a number of seconds, not '$boot_limit'"
+boot_session() {  # CONSOLE LIMIT: qemu's exit code, 125 if the session did not start in time
+    local console=$1 session_limit=$2 qpid waited=0 code=0
+    boot_guest "$image" "$share" "$console" "$session_limit" on &
+    qpid=$!
+    while [ ! -f "$share/started" ] && kill -0 "$qpid" 2>/dev/null; do
+        if [ "$waited" -ge "$boot_limit" ]; then
+            pkill -TERM -P "$qpid" || true  # timeout hands it on to qemu
+            wait "$qpid" || true
+            return 125
+        fi
+        sleep 1
+        waited=$((waited + 1))
+    done
+    wait "$qpid" || code=$?
+    return "$code"
+}
+
 say "booting the guest on $GUEST32_CPUS CPUs, $lanes lanes (session limit ${limit} s; console: $out/console.log)"
 echo "running" >"$out/status"
 start=$SECONDS
 qcode=0
-boot_guest "$image" "$share" "$out/console.log" "$limit" on || qcode=$?
+boot_session "$out/console.log" "$limit" || qcode=$?
+if [ "$qcode" -eq 125 ]; then
+    mv "$out/console.log" "$out/console-first-boot.log"
+    say "the guest did not start its session within $boot_limit s (its console: $out/console-first-boot.log); booting it once more"
+    left=$((limit - (SECONDS - start)))
+    if [ "$left" -gt 0 ]; then
+        qcode=0
+        boot_session "$out/console.log" "$left" || qcode=$?
+    fi
+fi
 elapsed=$((SECONDS - start))
 
 fail() {
@@ -116,6 +150,7 @@ fail() {
 }
 timed_out=; [ "$qcode" -eq 124 ] || [ "$qcode" -eq 137 ] && timed_out=1
 if [ ! -f "$share/started" ]; then
+    [ "$qcode" -eq 125 ] && fail "guest did not start its session within $boot_limit s, twice"
     [ -n "$timed_out" ] && fail "guest did not boot within $limit s"
     fail "guest did not boot (qemu exit $qcode after $elapsed s)"
 elif [ -n "$timed_out" ]; then
