@@ -95,4 +95,7 @@ function(_velmaro_guest32_session)
     # so not labelled guest32 and part of the quick run.
     add_test(NAME guest32_cache COMMAND ${VELMARO_BASH} ${VELMARO_GUEST32_TOOLS}/cache-test.sh)
     set_tests_properties(guest32_cache PROPERTIES TIMEOUT 120)
+    # run.sh's bounded boot, against a stand-in qemu.
+    add_test(NAME guest32_boot COMMAND ${VELMARO_BASH} ${VELMARO_GUEST32_TOOLS}/boot-test.sh)
+    set_tests_properties(guest32_boot PROPERTIES TIMEOUT 120)
 endfunction()

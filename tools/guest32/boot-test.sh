@@ -1,0 +1,102 @@
+#!/bin/bash
+# run.sh's boot against a stand-in qemu: a guest that boots, one whose first
+# boot hangs before its session starts (booted once more) and one that hangs
+# on both boots (the run fails, saying so). The image is a stand-in's too
+# (cache.sh's own test's recipe), in a scratch cache. No guest, seconds.
+# Usage: boot-test.sh        Exit: 0 when every case holds.
+# KEEP_SCRATCH=1 keeps the scratch folder (/tmp/guest32-boot-test.*) to look into.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+scratch=$(mktemp -d /tmp/guest32-boot-test.XXXXXX) || exit 1
+trap '[ -n "${KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
+export VELMARO_GUEST32_CACHE=$scratch/cache
+export GUEST32_BOOT_TIMEOUT=2
+export STANDIN_BOOTS=$scratch/boots
+
+failures=0
+start_case() { echo "-- $1"; }
+check() {
+    local what=$1; shift
+    if "$@"; then echo "   ok: $what"; else echo "   FAILED: $what"; failures=$((failures + 1)); fi
+}
+is() { [ "$1" = "$2" ] || { echo "   (got '$1', expected '$2')"; return 1; }; }
+said() { grep -q -- "$2" "$1"; }
+no_standin_left() { ! pgrep -f "$scratch/bin/qemu-system-i386" >/dev/null; }
+
+# The image: any files will do, since only the stand-in qemu boots it.
+cat >"$scratch/builder" <<'EOF' || exit 1
+#!/bin/bash
+truncate -s 1M "$1/root.img" && echo kernel >"$1/vmlinuz" && echo initrd >"$1/initrd.img"
+EOF
+export VELMARO_GUEST32_BUILDER=$scratch/builder
+
+# qemu: each boot is counted in STANDIN_BOOTS; the first STANDIN_HANGS boots
+# hang before the session starts, a later one does what session.sh does.
+mkdir -p "$scratch/bin"
+cat >"$scratch/bin/qemu-system-i386" <<'EOF' || exit 1
+#!/bin/bash
+share= console=
+for arg in "$@"; do
+    case $arg in
+        file:*) console=${arg#file:} ;;
+        local,path=*) share=${arg#local,path=}; share=${share%%,*} ;;
+    esac
+done
+echo boot >>"$STANDIN_BOOTS"
+echo "stand-in kernel booting" >"$console"
+if [ "$(wc -l <"$STANDIN_BOOTS")" -le "${STANDIN_HANGS:-0}" ]; then
+    echo "stand-in kernel hangs" >>"$console"
+    for _ in $(seq 600); do sleep 1; done
+    exit 0
+fi
+echo started >"$share/started"
+for job in "$share"/jobs/*/; do
+    name=$(basename "$job")
+    mkdir -p "$share/results/$name"
+    echo "ran $name" >"$share/results/$name/output"
+    echo 0 >"$share/results/$name/exitcode"
+    echo 1 >"$share/results/$name/seconds"
+done
+echo done >"$share/finished"
+EOF
+chmod +x "$scratch/bin/qemu-system-i386" "$scratch/builder" || exit 1
+export PATH=$scratch/bin:$PATH
+
+mkdir -p "$scratch/program" && echo stand-in >"$scratch/program/probe.exe" || exit 1
+printf 'name=probe\nfolder=%s\nprogram=probe.exe\n' "$scratch/program" >"$scratch/probe.job" || exit 1
+
+session() {  # NAME HANGS: runs run.sh into scratch/NAME, its stderr in scratch/NAME.err
+    : >"$STANDIN_BOOTS"
+    STANDIN_HANGS=$2 bash "$here/run.sh" --out "$scratch/$1" --timeout 60 "$scratch/probe.job" 2>"$scratch/$1.err"
+}
+boots() { wc -l <"$STANDIN_BOOTS"; }
+
+start_case "a guest that boots runs the session once"
+session booted 0; check "exit 0" is $? 0
+check "one boot" is "$(boots)" 1
+check "the job's result" is "$(cat "$scratch/booted/probe/output" 2>/dev/null)" "ran probe"
+check "no first boot's console" test ! -e "$scratch/booted/console-first-boot.log"
+
+start_case "a first boot that never starts the session is cut off and the guest booted once more"
+SECONDS=0
+session second 1; check "exit 0" is $? 0
+check "two boots" is "$(boots)" 2
+check "within the bound and the second boot, not the hang's 600 s" test "$SECONDS" -lt 30
+check "says so" said "$scratch/second.err" \
+    "the guest did not start its session within 2 s (its console: $scratch/second/console-first-boot.log); booting it once more"
+check "the first boot's console kept" said "$scratch/second/console-first-boot.log" "stand-in kernel hangs"
+check "the second boot's console" is "$(cat "$scratch/second/console.log")" "stand-in kernel booting"
+check "the job's result" is "$(cat "$scratch/second/probe/output" 2>/dev/null)" "ran probe"
+check "the hung qemu is gone" no_standin_left
+
+start_case "a guest that hangs on both boots fails the run"
+session twice 2; check "exit 1" is $? 1
+check "two boots, no third" is "$(boots)" 2
+check "the status says why" is "$(cat "$scratch/twice/status")" \
+    "failed: guest did not start its session within 2 s, twice"
+check "no result" test ! -e "$scratch/twice/probe"
+check "no qemu left" no_standin_left
+
+echo
+if [ "$failures" -eq 0 ]; then echo "every case holds"; else echo "$failures checks FAILED"; fi
+[ "$failures" -eq 0 ]
