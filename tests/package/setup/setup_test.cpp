@@ -1171,6 +1171,7 @@ std::string BacktracesOf(DWORD processId)
     char process[32];
     snprintf(process, sizeof process, " in process %04lx ", static_cast<unsigned long>(processId));
     const std::string all = ReadFile(path);
+    DeleteFileW(path.c_str());
     const std::string heading = "Backtracing for thread ";
     std::string ours;
     for (size_t at = all.find(heading); at != std::string::npos;) {
