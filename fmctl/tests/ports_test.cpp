@@ -493,10 +493,12 @@ TEST(FmctlPorts, TheFirstAndTheLastPortAndNamesThatAreNoPort)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // A case before may have failed; this one's setup must not.
+        const bool failedBefore = HasFailure();
         TestSerialPorts ports({255}, {1}, c.listed);
         if (!ports.Unavailable().empty())
             GTEST_SKIP() << ports.Unavailable();
-        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(HasFailure(), failedBefore) << "the serial ports were not made";
         HostFolder host(Receiver::Recording, c.settings);
         const Finished finished = host.Run({L"--json", L"ports"});
         EXPECT_EQ(finished.exitCode, 0u) << Shown(finished);
