@@ -487,7 +487,7 @@ TEST(FmctlPorts, TheFirstAndTheLastPortAndNamesThatAreNoPort)
          "[VelmaroFM]\r\nCOMPort=1\r\nVolume=12\r\n",
          {{1, "missing", "false", "true", "null", "(none)"}, {255, "free", "true", "false", "null", "(none)"}}},
         {"COM1 listed, COM255 named by plugins.ini",
-         {L"COM1", L"COM0255", L"COM01"},
+         {L"COM1", L"COM0255", L"COM02"},
          "[VelmaroFM]\r\nCOMPort=255\r\nVolume=12\r\n",
          {{1, "missing", "true", "false", "null", "(none)"}, {255, "free", "false", "true", "null", "(none)"}}},
     };
