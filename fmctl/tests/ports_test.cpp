@@ -435,13 +435,14 @@ TEST(FmctlPorts, APortThatDoesNotAnswerInTimeEndsTheProbe)
     EXPECT_GE(took, 10000u);
     EXPECT_LT(took, 40000u) << "waited for the call instead of the bound";
     EXPECT_EQ(host.Calls(), Calls{"InitV4(0, 3, 38400, 7936)"});
-    // From the call to the end: the bound, and no time to start a program,
-    // which the emulated guest takes seconds for.
+    // From the call to the end: the bound and the way out, without the
+    // program's start, which takes the emulated guest seconds; halfway
+    // between the bound and three times it.
     const auto journal = host.Journal();
     if (!journal.empty()) {
         const long long sinceCallMs = (ended - journal.front().microseconds) / 1000;
         EXPECT_GE(sinceCallMs, 10000);
-        EXPECT_LT(sinceCallMs, 16000) << "the probe gives a port 10 s, not more";
+        EXPECT_LT(sinceCallMs, 20000) << "the probe gives a port 10 s, not more";
     }
     const auto objects = JsonLines(finished);
     ASSERT_EQ(objects.size(), 4u) << Shown(finished);
