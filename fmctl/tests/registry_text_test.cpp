@@ -29,10 +29,11 @@ const char *Word(RegistryText outcome)
     return "?";
 }
 
-// A key of this process's own below HKEY_CURRENT_USER, gone again at the end.
+// A key of this process's own right below HKEY_CURRENT_USER\Software, so
+// that nothing is left once it is deleted.
 class TestKey {
 public:
-    TestKey() : path_(L"Software\\Velmaro FM tests\\registry text " + std::to_wstring(GetCurrentProcessId()))
+    TestKey() : path_(L"Software\\Velmaro FM registry text test " + std::to_wstring(GetCurrentProcessId()))
     {
         const LONG made = RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
                                           KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
