@@ -32,5 +32,3 @@ ConsoleStop::~ConsoleStop()
 }
 
 bool ConsoleStop::WaitForStop(DWORD ms) const { return WaitForSingleObject(stopRequested, ms) == WAIT_OBJECT_0; }
-
-HANDLE ConsoleStop::Requested() const { return stopRequested; }

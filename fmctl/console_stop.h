@@ -16,6 +16,4 @@ public:
 
     // Waits up to ms; true if the user asked to stop meanwhile.
     bool WaitForStop(DWORD ms) const;
-    // Signalled once the user asked to stop, to wait for with other objects.
-    HANDLE Requested() const;
 };

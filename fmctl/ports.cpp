@@ -38,7 +38,8 @@ std::wstring ProbeText(const ProbeResult &result)
         return L"opened, but read back " + std::to_wstring(result.channel) + L" (100 kHz units) after tuning to " +
                std::to_wstring(ProbeChannel) + L": not taken for a receiver";
     case ProbeResult::TimedOut:
-        return L"no answer within " + std::to_wstring(ProbeBoundMs / 1000) + L" s";
+        return result.tried ? L"no answer within " + std::to_wstring(ProbeBoundMs / 1000) + L" s"
+                            : L"not tried: the receiver library is still busy with a port before";
     case ProbeResult::Stopped:
         return L"not tried: stopped";
     }
@@ -108,7 +109,7 @@ int Ports(const Options &options, const Installation &installation)
 
     std::vector<int> free, answered;
     const SerialPort *configuredPort = nullptr;
-    bool interrupted = false, timedOut = false;
+    bool interrupted = false;
     for (const SerialPort &port : ports) {
         if (port.number == configured)
             configuredPort = &port;
@@ -119,9 +120,7 @@ int Ports(const Options &options, const Installation &installation)
         free.push_back(port.number);
         ProbeResult result;
         DWORD code = 0;
-        if (timedOut) {
-            result.outcome = ProbeResult::Stopped;  // the library is still busy elsewhere
-        } else if (interrupted || stop.WaitForStop(0)) {
+        if (interrupted || stop.WaitForStop(0)) {
             interrupted = true;
             result.outcome = ProbeResult::Stopped;
         } else if (OpenState(port.number, code) != PortState::Free) {
@@ -134,7 +133,6 @@ int Ports(const Options &options, const Installation &installation)
         } else {
             result = probe.Probe(port.number, stop);
         }
-        timedOut |= result.outcome == ProbeResult::TimedOut;
         if (result.outcome == ProbeResult::Answered)
             answered.push_back(port.number);
         EmitPort(options, port, port.number == configured, &result);
@@ -171,7 +169,7 @@ int Ports(const Options &options, const Installation &installation)
         .Number("answered", static_cast<long long>(answered.size()));
     answered.empty() ? summary.Null("receiver_port") : summary.Number("receiver_port", answered.front());
     next.empty() ? summary.Null("next") : summary.Text("next", next);
-    summary.Flag("interrupted", interrupted).Flag("timed_out", timedOut);
+    summary.Flag("interrupted", interrupted).Flag("timed_out", probe.Busy());
     if (!answered.empty()) {
         plain = L"A receiver answered on " + List(answered) + L". " + plain;
         if (answered.size() > 1)
@@ -185,7 +183,7 @@ int Ports(const Options &options, const Installation &installation)
                 L" Check that the receiver is plugged in and switched on, and close programs that hold a port; "
                 L"or find its port in Device Manager (Ports (COM & LPT)) and set it with \"fmctl configure\".";
     }
-    if (timedOut)
+    if (probe.Busy())
         plain += L" A port gave no answer within " + std::to_wstring(ProbeBoundMs / 1000) +
                  L" s and the receiver library is still busy there: no later port was tried.";
     if (interrupted)

@@ -1,7 +1,15 @@
 #include "receiver_probe.h"
 
-#include "gpstmc.h"
 #include "output.h"
+
+namespace {
+// The library's function of this name, as gpstmc.h declares it; null when it has none.
+template <typename Function>
+Function Resolve(HMODULE module, const char *name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(module, name)));
+}
+}
 
 ReceiverProbe::~ReceiverProbe()
 {
@@ -26,12 +34,10 @@ bool ReceiverProbe::Load(const Installation &installation, std::wstring &error)
         error = L"cannot load " + path + L": " + SystemError(code) + L".";
         return false;
     }
-    initV4_ = reinterpret_cast<InitV4Function>(reinterpret_cast<void *>(GetProcAddress(module_, "GpsTmc_InitV4")));
-    uninit_ = reinterpret_cast<UninitFunction>(reinterpret_cast<void *>(GetProcAddress(module_, "GpsTmc_Uninit")));
-    controlTuner_ = reinterpret_cast<ControlTunerFunction>(
-        reinterpret_cast<void *>(GetProcAddress(module_, "GpsTmc_ControlTuner")));
-    getTunerFrequency_ = reinterpret_cast<GetTunerFrequencyFunction>(
-        reinterpret_cast<void *>(GetProcAddress(module_, "GpsTmc_GetTunerFrequency")));
+    initV4_ = Resolve<decltype(initV4_)>(module_, "GpsTmc_InitV4");
+    uninit_ = Resolve<decltype(uninit_)>(module_, "GpsTmc_Uninit");
+    controlTuner_ = Resolve<decltype(controlTuner_)>(module_, "GpsTmc_ControlTuner");
+    getTunerFrequency_ = Resolve<decltype(getTunerFrequency_)>(module_, "GpsTmc_GetTunerFrequency");
     if (initV4_ == nullptr || uninit_ == nullptr || controlTuner_ == nullptr || getTunerFrequency_ == nullptr) {
         error = path + L" lacks GpsTmc_InitV4, GpsTmc_Uninit, GpsTmc_ControlTuner or GpsTmc_GetTunerFrequency: it "
                        L"is not the receiver library the plug-in needs.";
@@ -43,10 +49,10 @@ bool ReceiverProbe::Load(const Installation &installation, std::wstring &error)
 // One probe's call, shared with its thread; left to the thread when it
 // does not come back in time.
 struct ReceiverProbe::Call {
-    ReceiverProbe::InitV4Function initV4;
-    ReceiverProbe::UninitFunction uninit;
-    ReceiverProbe::ControlTunerFunction controlTuner;
-    ReceiverProbe::GetTunerFrequencyFunction getTunerFrequency;
+    decltype(&::GpsTmc_InitV4) initV4;
+    decltype(&::GpsTmc_Uninit) uninit;
+    decltype(&::GpsTmc_ControlTuner) controlTuner;
+    decltype(&::GpsTmc_GetTunerFrequency) getTunerFrequency;
     int port;
     ProbeResult result;
 };
@@ -56,7 +62,8 @@ struct ReceiverProbe::Call {
 DWORD WINAPI ReceiverProbe::Run(void *shared)
 {
     Call &call = *static_cast<Call *>(shared);
-    call.result.opened = call.initV4(0, call.port, 38400, 0x1F00);
+    call.result.tried = true;
+    call.result.opened = call.initV4(0, call.port, gpstmc::BaudRate, gpstmc::InitOptions);
     if (call.result.opened == 0) {
         call.controlTuner(gpstmc::TuneCommand, ProbeChannel);
         call.getTunerFrequency(&call.result.channel);
@@ -89,6 +96,7 @@ ProbeResult ReceiverProbe::Probe(int port, const ConsoleStop &stop)
         if (!done) {
             busy_ = true;  // the call keeps its state; the process ends with it
             result.outcome = ProbeResult::TimedOut;
+            result.tried = true;
             return result;
         }
     }

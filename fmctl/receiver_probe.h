@@ -1,8 +1,8 @@
 // Whether a receiver answers on a serial port: the host's gpstmc.dll opens
-// it as the plug-in does (GpsTmc_InitV4(0, port, 38400, 0x1F00)), tunes to
-// the start frequency, reads the frequency back and closes it
-// (GpsTmc_Uninit) again, on a thread of its own so that a port that never
-// answers costs no more than ProbeBoundMs.
+// it as the plug-in does (GpsTmc_InitV4(0, port, gpstmc::BaudRate,
+// gpstmc::InitOptions)), tunes to the start frequency, reads the frequency
+// back and closes it (GpsTmc_Uninit) again, on a thread of its own so that a
+// port that never answers costs no more than ProbeBoundMs.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console_stop.h"
+#include "gpstmc.h"
 #include "installation.h"
 
 // 89.2 MHz, in the receiver's units of 100 kHz: where the console starts.
@@ -23,10 +24,11 @@ struct ProbeResult {
         Answered,      // opened, and read back the frequency it was tuned to
         NotOpened,     // GpsTmc_InitV4 answered `opened` other than 0
         WrongChannel,  // opened, but read back another frequency (`channel`)
-        TimedOut,      // no answer within ProbeBoundMs: the library is still busy
+        TimedOut,      // no answer within ProbeBoundMs, here or on a port before: the library is still busy
         Stopped        // the user asked to stop before the port was tried
     };
     Outcome outcome = NotOpened;
+    bool tried = false;   // the library was called for this port
     int32_t opened = 0;   // GpsTmc_InitV4's result
     int32_t channel = 0;  // read back, in units of 100 kHz
 };
@@ -41,8 +43,8 @@ public:
     // The host's gpstmc.dll, loaded from its folder; false with the reason.
     bool Load(const Installation &installation, std::wstring &error);
     // Waits for the port's answer, or stop, or ProbeBoundMs. Once a probe
-    // has timed out the library is still inside a call: nothing more may
-    // be asked of it.
+    // has timed out the library is still inside a call: nothing more is
+    // asked of it, and every later port is TimedOut too, untried.
     ProbeResult Probe(int port, const ConsoleStop &stop);
     bool Busy() const { return busy_; }
 
@@ -50,14 +52,10 @@ private:
     struct Call;
     static DWORD WINAPI Run(void *call);
 
-    using InitV4Function = int32_t(__stdcall *)(int32_t, int32_t, int32_t, int32_t);
-    using UninitFunction = int32_t(__stdcall *)();
-    using ControlTunerFunction = int32_t(__stdcall *)(int32_t, int32_t);
-    using GetTunerFrequencyFunction = int32_t(__stdcall *)(int32_t *);
     HMODULE module_ = nullptr;
-    InitV4Function initV4_ = nullptr;
-    UninitFunction uninit_ = nullptr;
-    ControlTunerFunction controlTuner_ = nullptr;
-    GetTunerFrequencyFunction getTunerFrequency_ = nullptr;
+    decltype(&::GpsTmc_InitV4) initV4_ = nullptr;
+    decltype(&::GpsTmc_Uninit) uninit_ = nullptr;
+    decltype(&::GpsTmc_ControlTuner) controlTuner_ = nullptr;
+    decltype(&::GpsTmc_GetTunerFrequency) getTunerFrequency_ = nullptr;
     bool busy_ = false;  // a probe timed out and its call has not come back
 };

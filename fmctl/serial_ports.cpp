@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <map>
 
+#include "registry_text.h"
+
 namespace {
 const wchar_t DeviceMapKey[] = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
+// Room for any name a port of ours can have ("COM255") and then some.
+const size_t PortNameUnits = 64;
 // The device setup class "Ports (COM & LPT)", where Device Manager lists them.
 const GUID PortsClass = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 
@@ -20,17 +24,14 @@ std::vector<int> DeviceMapPorts()
         return ports;
     for (DWORD index = 0;; ++index) {
         wchar_t name[256];
-        DWORD nameUnits = 256, type = 0;
-        wchar_t data[64] = L"";
-        DWORD bytes = sizeof data - sizeof(wchar_t);
-        const LONG result =
-            RegEnumValueW(key, index, name, &nameUnits, nullptr, &type, reinterpret_cast<BYTE *>(data), &bytes);
+        DWORD nameUnits = 256;
+        const LONG result = RegEnumValueW(key, index, name, &nameUnits, nullptr, nullptr, nullptr, nullptr);
         if (result == ERROR_NO_MORE_ITEMS)
             break;
         // A value too long for a port's name names no port of ours.
-        if (result != ERROR_SUCCESS || type != REG_SZ)
+        wchar_t data[PortNameUnits];
+        if (result != ERROR_SUCCESS || ReadRegistryText(key, name, data, PortNameUnits) != RegistryText::Read)
             continue;
-        data[bytes / sizeof(wchar_t)] = L'\0';
         const int port = PortNumber(data);
         if (port != 0 && std::find(ports.begin(), ports.end(), port) == ports.end())
             ports.push_back(port);
@@ -65,13 +66,10 @@ std::map<int, std::wstring> DeviceNames()
         HKEY parameters = SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_QUERY_VALUE);
         if (parameters == INVALID_HANDLE_VALUE)
             continue;
-        wchar_t portName[64] = L"";
-        DWORD type = 0, bytes = sizeof portName - sizeof(wchar_t);
-        const bool read = RegQueryValueExW(parameters, L"PortName", nullptr, &type, reinterpret_cast<BYTE *>(portName),
-                                           &bytes) == ERROR_SUCCESS &&
-                          type == REG_SZ;
+        // A PortName too long to be one of ours (a driver may write anything) names no port.
+        wchar_t portName[PortNameUnits];
+        const bool read = ReadRegistryText(parameters, L"PortName", portName, PortNameUnits) == RegistryText::Read;
         RegCloseKey(parameters);
-        portName[bytes / sizeof(wchar_t)] = L'\0';
         const int port = read ? PortNumber(portName) : 0;
         if (port == 0)
             continue;

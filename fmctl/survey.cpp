@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "commands.h"
 #include "frequency.h"
 #include "output.h"
 #include "rds_reading.h"

@@ -10,8 +10,6 @@ const wchar_t MissingPortText[] = L"COM port not defined in plugins.ini!\r\n"
                                   L"Can't initialize device.\r\n"
                                   L"Please open the configuration dialog and set up the\r\n"
                                   L"COM Port then restart Zelvane.";
-const int32_t BaudRate = 38400;
-const int32_t InitOptions = 0x1F00;
 const DWORD SilenceBeforeCloseMs = 150;
 }
 
@@ -23,7 +21,7 @@ int32_t VELMARO_API HWInit(void)
         ShowWarning(MissingPortText);
         return 0;
     }
-    if (GpsTmc_InitV4(0, ComPort, BaudRate, InitOptions) != 0)
+    if (GpsTmc_InitV4(0, ComPort, gpstmc::BaudRate, gpstmc::InitOptions) != 0)
         return 0;
     // The stored level is applied by the caller (SetMute(0) or SetVolume).
     return 1;

@@ -13,6 +13,12 @@
 // The receiver's own constants, under its name: gpstmc::TuneCommand.
 namespace gpstmc {
 
+// GpsTmc_InitV4's line speed and options: the receiver is always opened so.
+enum : int32_t {
+    BaudRate = 38400,
+    InitOptions = 0x1F00,
+};
+
 // GpsTmc_ControlTuner commands.
 enum : int32_t {
     TuneCommand = 1,         // value: frequency in units of 100 kHz

@@ -5,6 +5,7 @@
 #include "fmctl_test.h"
 #include "held_file.h"
 #include "program_folder.h"
+#include "registry_text.h"
 #include "resource.h"
 #include "wait_for.h"
 #include "windows_ui.h"
@@ -406,9 +407,8 @@ public:
         if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
                           &key_) != ERROR_SUCCESS)
             return;
-        DWORD size = sizeof previous_;
-        had_ = RegQueryValueExW(key_, L"sDecimal", nullptr, nullptr, reinterpret_cast<BYTE *>(previous_), &size) ==
-               ERROR_SUCCESS;
+        had_ = ReadRegistryText(key_, L"sDecimal", previous_, sizeof previous_ / sizeof previous_[0]) ==
+               RegistryText::Read;
         RegSetValueExW(key_, L"sDecimal", 0, REG_SZ, reinterpret_cast<const BYTE *>(separator),
                        static_cast<DWORD>((wcslen(separator) + 1) * sizeof(wchar_t)));
     }

@@ -197,6 +197,11 @@ void TestSerialPorts::RestoreDeviceMap()
 
 bool TestSerialPorts::NameDevice(int port, const std::wstring &friendlyName)
 {
+    return AddDevice(L"COM" + std::to_wstring(port), friendlyName);
+}
+
+bool TestSerialPorts::AddDevice(const std::wstring &portName, const std::wstring &friendlyName)
+{
     if (devices_ == nullptr) {
         HDEVINFO set = SetupDiCreateDeviceInfoList(&PortsClass, nullptr);
         if (!SetupStep(set != INVALID_HANDLE_VALUE, "make a device list of", L"the class Ports"))
@@ -206,7 +211,6 @@ bool TestSerialPorts::NameDevice(int port, const std::wstring &friendlyName)
     HDEVINFO set = static_cast<HDEVINFO>(devices_);
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof device;
-    const std::wstring portName = L"COM" + std::to_wstring(port);
     if (!SetupStep(SetupDiCreateDeviceInfoW(set, L"VELMAROTESTPORT", &PortsClass, nullptr, nullptr, DICD_GENERATE_ID,
                                             &device) != 0,
                    "make a device for", portName) ||

@@ -31,6 +31,8 @@ public:
     // A present device of the class Ports whose port is COMn, with this
     // friendly name; false (and the test failed) if a step failed.
     bool NameDevice(int port, const std::wstring &friendlyName);
+    // The same for a device whose driver wrote this PortName, whatever it is.
+    bool AddDevice(const std::wstring &portName, const std::wstring &friendlyName);
 
 private:
     struct Value {
