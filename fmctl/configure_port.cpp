@@ -45,8 +45,7 @@ int ConfigurePort(const Options &options, const Installation &installation)
     return ExitDone;
 }
 
-PortUse UseAnsweredPort(const Installation &installation, const std::vector<int> &answered,
-                        const std::wstring &stopped)
+PortUse UseAnsweredPort(const Installation &installation, const std::vector<int> &answered, const std::wstring &stopped)
 {
     PortUse use;
     if (answered.empty()) {
@@ -91,8 +90,7 @@ void AddPortUse(Record &summary, const PortUse &use)
 std::wstring PortUseText(const PortUse &use)
 {
     if (!use.written.empty() && !use.failed)
-        return L" Written: " + PortName(use.used) + L" in " + FileList(use.written) +
-               L". Zelvane uses it when it next starts.";
+        return L" Written: " + PortName(use.used) + L" in " + FileList(use.written) + L".";
     if (use.used != 0)
         return L"";  // named already: the line says so
     return L" Not written: " + use.notUsed +

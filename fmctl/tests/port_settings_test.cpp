@@ -52,8 +52,7 @@ void ExpectTheDoctorContent(const HostFolder &host, int port)
             EXPECT_EQ(Field(line, "status"), "ok") << Field(line, "message");
         }
         if (check == "settings") {
-            EXPECT_EQ(Field(line, "message"),
-                      "COM" + std::to_string(port) + " in " + Utf8(host.Below(Settings)) + ".");
+            EXPECT_EQ(Field(line, "message"), "COM" + std::to_string(port) + " in " + Utf8(host.Below(Settings)) + ".");
         }
     }
     EXPECT_EQ(seen, 3) << Shown(doctor);
@@ -146,7 +145,14 @@ TEST(FmctlPortSettings, TheProbeWritesNothingUnlessOneReceiverAnsweredElsewhere)
         DWORD exitCode;
         const char *used, *notUsed;
     } cases[] = {
-        {"no receiver", {3, 5}, Receiver::Simulated, {}, "port 9\nstation 89.2\nlevel 70\n", Shared("4"), 1, "null",
+        {"no receiver",
+         {3, 5},
+         Receiver::Simulated,
+         {},
+         "port 9\nstation 89.2\nlevel 70\n",
+         Shared("4"),
+         1,
+         "null",
          "no receiver answered"},
         {"two receivers",
          {3, 5},
@@ -157,7 +163,14 @@ TEST(FmctlPortSettings, TheProbeWritesNothingUnlessOneReceiverAnsweredElsewhere)
          1,
          "null",
          "several receivers answered (COM3, COM5)"},
-        {"already named", {3, 5, 7}, Receiver::Simulated, {}, BandOnCom5, Shared("5"), 0, "5",
+        {"already named",
+         {3, 5, 7},
+         Receiver::Simulated,
+         {},
+         BandOnCom5,
+         Shared("5"),
+         0,
+         "5",
          "plugins.ini already names COM5"},
     };
     for (const auto &c : cases) {
@@ -235,9 +248,9 @@ TEST(FmctlPortSettings, ConfigureWritesThePortAndTheLevelGiven)
     HostFolder host(Receiver::Recording, Shared("4"));
     const Finished plain = host.Run({L"configure", L"--port", L"3", L"--volume", L"9"});
     EXPECT_EQ(plain.exitCode, 0u) << Shown(plain);
-    EXPECT_EQ(plain.OutLines(), std::vector<std::string>{"settings: COM3, volume 9, written to " +
-                                                         Utf8(host.Below(Settings)) +
-                                                         ". Zelvane uses them when it next starts."});
+    EXPECT_EQ(plain.OutLines(),
+              std::vector<std::string>{"settings: COM3, volume 9, written to " + Utf8(host.Below(Settings)) +
+                                       ". Zelvane uses them when it next starts."});
 }
 
 TEST(FmctlPortSettings, UsageErrorsChangeNothing)
@@ -285,8 +298,7 @@ TEST(FmctlPortSettings, AFileHeldByAnotherProgramIsNamedAndLeftAsItWas)
         GTEST_SKIP() << setting.ports.Unavailable();
     ASSERT_FALSE(HasFailure());
     const HostFolder &host = setting.host;
-    const std::string reason =
-        Utf8(host.Below(Settings)) + ": error 32, " + Utf8(SystemText(ERROR_SHARING_VIOLATION));
+    const std::string reason = Utf8(host.Below(Settings)) + ": error 32, " + Utf8(SystemText(ERROR_SHARING_VIOLATION));
     const auto before = host.Snapshot();
     const struct {
         const char *name;
