@@ -20,6 +20,10 @@ std::string Shared(const std::string &port, const std::string &volume = "12")
 const char BandOnCom5[] = "port 5\nstation 89.2\nlevel 70\npi 0xC2F1\nps TESTWAVE\n";
 const std::wstring Settings = L"Plugins\\plugins.ini";
 
+// The failures the running test has had: a row's setup steps that fail add
+// to it, whatever the rows before did.
+int FailuresSoFar() { return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
+
 std::vector<std::string> Items(const JsonObject &object, const char *key)
 {
     const auto found = object.find(key);
@@ -175,6 +179,7 @@ TEST(FmctlPortSettings, TheProbeWritesNothingUnlessOneReceiverAnsweredElsewhere)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        const int failures = FailuresSoFar();
         std::vector<std::wstring> listed;
         for (int port : c.ports)
             listed.push_back(L"COM" + std::to_wstring(port));
@@ -186,7 +191,7 @@ TEST(FmctlPortSettings, TheProbeWritesNothingUnlessOneReceiverAnsweredElsewhere)
             ASSERT_TRUE(host.Write(L"gpstmc.band", c.band));
         else
             host.Script(c.script);
-        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(FailuresSoFar(), failures) << "a setup step failed";
         const auto before = host.Snapshot();
         const Finished finished = host.Run({L"--json", L"ports", L"--probe", L"--use"});
         EXPECT_EQ(finished.exitCode, c.exitCode) << Shown(finished);
@@ -401,4 +406,44 @@ TEST(FmctlPortSettings, TheVirtualStoreCopyIsWrittenTooAndNamed)
               Utf8(copy.SettingsFile()) + ": error 32, " + Utf8(SystemText(ERROR_SHARING_VIOLATION)));
     EXPECT_EQ(host.Read(Settings), Shared("4"));
     EXPECT_EQ(copy.ReadSettings(), Shared("4"));
+}
+
+// Ctrl+C while the first port is tried: that one answers, the others are
+// never tried, so one answer is no proof that it is the only one.
+TEST(FmctlPortSettings, AProbeStoppedEarlyWritesNothing)
+{
+    TestSerialPorts ports({3, 5, 7}, {}, {L"COM3", L"COM5", L"COM7"});
+    if (!ports.Unavailable().empty())
+        GTEST_SKIP() << ports.Unavailable();
+    ASSERT_FALSE(HasFailure());
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    HostFolder host(Receiver::Recording, Shared("4"));
+    host.Script({"InitDelayMs=2000", "TunerFrequency=892"});
+    const auto before = host.Snapshot();
+    RunningFmctl running(QuotedCommandLine(ProgramFolder() + L"\\fmctl.exe",
+                                           {L"--host", host.Path(), L"--json", L"ports", L"--probe", L"--use"}),
+                         ProgramFolder());
+    ASSERT_TRUE(running.Started());
+    const ULONGLONG until = GetTickCount64() + 20000;
+    while (host.Calls().empty() && GetTickCount64() < until)
+        Sleep(20);
+    ASSERT_FALSE(host.Calls().empty()) << "the probe did not start within 20 s";
+    // Ctrl+C reaches every process on the console; this one lets it pass.
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    const BOOL generated = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    const Finished finished = running.Wait(15000);
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    FreeConsole();
+    ASSERT_TRUE(generated) << "error " << GetLastError();
+    ASSERT_TRUE(finished.ended) << Shown(finished);
+    EXPECT_EQ(finished.exitCode, 1u) << Shown(finished);
+    const auto lines = WithoutProgress(JsonLines(finished));
+    ASSERT_EQ(lines.size(), 5u) << Shown(finished);
+    EXPECT_EQ(Field(lines[0], "probe"), "answered");
+    EXPECT_EQ(Field(lines[4], "interrupted"), "true");
+    EXPECT_EQ(Field(lines[4], "used"), "null");
+    EXPECT_EQ(Items(lines[4], "written"), std::vector<std::string>{});
+    EXPECT_EQ(Field(lines[4], "not_used"), "the probe was stopped before every free port was tried");
+    EXPECT_EQ(host.Snapshot(), before) << "a file was written";
 }
