@@ -8,16 +8,6 @@
 #include "test_serial_ports.h"
 
 namespace {
-// A value as the tests compare it: a string's text, a number or flag as
-// written, "null", or "(none)" when the line lacks the key.
-std::string Field(const JsonObject &object, const char *key)
-{
-    const auto found = object.find(key);
-    if (found == object.end())
-        return "(none)";
-    return found->second.kind == JsonValue::Null ? "null" : found->second.text;
-}
-
 struct Row {
     int port;
     const char *state;
@@ -157,7 +147,7 @@ TEST(FmctlPorts, TheProbeFindsTheSimulatedReceiverOnItsPortOnly)
 
     const Finished probed = host.Run({L"ports", L"--probe", L"--json"});
     EXPECT_EQ(probed.exitCode, 0u) << Shown(probed);
-    const auto objects = JsonLines(probed);
+    const auto objects = WithoutProgress(JsonLines(probed));
     ExpectRows(objects,
                {{3, "free", "true", "false", "null", "not_opened"},
                 {4, "missing", "false", "true", "null", "null"},
@@ -188,7 +178,7 @@ TEST(FmctlPorts, TheProbeFindsTheSimulatedReceiverOnItsPortOnly)
     ASSERT_TRUE(host.Write(L"Plugins\\plugins.ini", "[VelmaroFM]\r\nCOMPort=5\r\nVolume=12\r\n"));
     const Finished settled = host.Run({L"--json", L"ports", L"--probe"});
     EXPECT_EQ(settled.exitCode, 0u) << Shown(settled);
-    const auto after = JsonLines(settled);
+    const auto after = WithoutProgress(JsonLines(settled));
     ASSERT_EQ(after.size(), 4u) << Shown(settled);
     EXPECT_EQ(Field(after[1], "configured"), "true");
     EXPECT_EQ(Field(after[3], "receiver_port"), "5");
@@ -265,7 +255,7 @@ TEST(FmctlPorts, EveryReceiverTheProbeOpenedIsClosedAgain)
         CreateJournalFile(host.Below(L"journal.txt"));
         const Finished finished = host.Run({L"--json", L"ports", L"--probe"});
         EXPECT_EQ(finished.exitCode, c.exitCode) << Shown(finished);
-        ExpectRows(JsonLines(finished),
+        ExpectRows(WithoutProgress(JsonLines(finished)),
                    {{3, "free", "true", "false", "null", c.probe},
                     {4, "missing", "true", "true", "null", "null"},
                     {5, "free", "true", "false", "null", c.probe},
@@ -350,7 +340,7 @@ TEST(FmctlPorts, APortHeldByAnotherProgramIsInUseAndNeverProbed)
     const Finished finished = host.Run({L"--json", L"ports", L"--probe"});
     CloseHandle(held);
     EXPECT_EQ(finished.exitCode, 0u) << Shown(finished);
-    const auto objects = JsonLines(finished);
+    const auto objects = WithoutProgress(JsonLines(finished));
     ASSERT_EQ(objects.size(), 3u) << Shown(finished);
     EXPECT_EQ(Field(objects[0], "state"), "in_use");
     EXPECT_EQ(Field(objects[0], "probe"), "null");
@@ -405,7 +395,7 @@ TEST(FmctlPorts, CtrlCClosesThePortBeingProbedAndTriesNoMore)
     EXPECT_EQ(finished.exitCode, 0u) << Shown(finished);
     EXPECT_EQ(host.Calls(),
               (Calls{"InitV4(0, 3, 38400, 7936)", "ControlTuner(1, 892)", "GetTunerFrequency(&)", "Uninit()"}));
-    const auto objects = JsonLines(finished);
+    const auto objects = WithoutProgress(JsonLines(finished));
     ASSERT_EQ(objects.size(), 5u) << Shown(finished);
     EXPECT_EQ(Field(objects[0], "probe"), "answered");
     EXPECT_EQ(Field(objects[1], "probe"), "null");  // COM4, missing
@@ -439,12 +429,11 @@ TEST(FmctlPorts, APortThatDoesNotAnswerInTimeEndsTheProbe)
     // program's start, which takes the emulated guest seconds; halfway
     // between the bound and three times it.
     const auto journal = host.Journal();
-    if (!journal.empty()) {
-        const long long sinceCallMs = (ended - journal.front().microseconds) / 1000;
-        EXPECT_GE(sinceCallMs, 10000);
-        EXPECT_LT(sinceCallMs, 20000) << "the probe gives a port 10 s, not more";
-    }
-    const auto objects = JsonLines(finished);
+    ASSERT_FALSE(journal.empty()) << "the receiver library recorded no call";
+    const long long sinceCallMs = (ended - journal.front().microseconds) / 1000;
+    EXPECT_GE(sinceCallMs, 10000);
+    EXPECT_LT(sinceCallMs, 20000) << "the probe gives a port 10 s, not more";
+    const auto objects = WithoutProgress(JsonLines(finished));
     ASSERT_EQ(objects.size(), 4u) << Shown(finished);
     EXPECT_EQ(Field(objects[0], "probe"), "timed_out");
     EXPECT_EQ(Field(objects[1], "probe"), "null");  // COM4, missing
