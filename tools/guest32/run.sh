@@ -53,7 +53,7 @@ image=$GUEST32_IMAGE
 share="$out/share"
 rm -rf "$share"
 mkdir -p "$share/jobs" "$share/results"
-install -m 755 "$here/session.sh" "$here/prefix.sh" "$share/"
+install -m 755 "$here/session.sh" "$here/prefix.sh" "$here/shards.sh" "$share/"
 
 for jobfile in "$@"; do
     [ -f "$jobfile" ] || die "job file $jobfile not found"

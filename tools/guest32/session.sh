@@ -36,6 +36,7 @@ mkdir -p "$HOME"
 xvfb_screen="-screen 0 2560x1600x24 -nolisten tcp"
 xvfb=(xvfb-run -a -s "$xvfb_screen")
 . "$share/prefix.sh"
+. "$share/shards.sh"
 kept=/opt/guest32/prefix
 
 if [ -f "$share/prepare" ]; then
@@ -160,30 +161,15 @@ for ((l = 1; l <= lanes; l++)); do
 done
 wait
 
-# A split job's result: every shard's output in turn, the first failing
-# shard's code (0 when all passed), the seconds from its first start to its last end.
+# A split job's result: its shards' put together (join_shards).
 for marker in /tmp/shards-*; do
     [ -f "$marker" ] || continue
     name=${marker#/tmp/shards-}
     shards=$(cat "$marker")
     rm -f "$marker"
     [ "$shards" -gt 1 ] || continue
-    out="$share/results/$name"
-    code=0 first= last=
-    : >"$out/output"
-    for ((i = 0; i < shards; i++)); do
-        s="$out/shard$i"
-        c=$(cat "$s/exitcode" 2>/dev/null || echo 1)
-        echo "guest32: shard $((i + 1)) of $shards (GTEST_SHARD_INDEX=$i), exit code $c after $(cat "$s/seconds" 2>/dev/null) s:" >>"$out/output"
-        cat "$s/output" >>"$out/output" 2>/dev/null
-        [ "$code" -ne 0 ] || code=$c
-        b=$(cat "$s/started" 2>/dev/null || echo 0) e=$(cat "$s/ended" 2>/dev/null || echo 0)
-        [ -n "$first" ] && [ "$first" -le "$b" ] || first=$b
-        [ -n "$last" ] && [ "$last" -ge "$e" ] || last=$e
-    done
-    echo $((last - first)) >"$out/seconds"
-    echo "$code" >"$out/exitcode"
-    log "$name: $shards shards, exit code $code, $((last - first)) s"
+    join_shards "$share/results/$name" "$shards"
+    log "$name: $shards shards, exit code $(cat "$share/results/$name/exitcode"), $(cat "$share/results/$name/seconds") s"
 done
 
 echo done >"$share/finished"
