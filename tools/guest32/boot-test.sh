@@ -14,10 +14,11 @@ export GUEST32_BOOT_TIMEOUT=2
 export STANDIN_BOOTS=$scratch/boots
 
 failures=0
-start_case() { echo "-- $1"; }
+case_name=
+start_case() { case_name=$1; echo "-- $1"; }
 check() {
     local what=$1; shift
-    if "$@"; then echo "   ok: $what"; else echo "   FAILED: $what"; failures=$((failures + 1)); fi
+    if "$@"; then echo "   ok: $what"; else echo "   FAILED: $what (in: $case_name)"; failures=$((failures + 1)); fi
 }
 is() { [ "$1" = "$2" ] || { echo "   (got '$1', expected '$2')"; return 1; }; }
 said() { grep -q -- "$2" "$1"; }
@@ -31,7 +32,8 @@ EOF
 export VELMARO_GUEST32_BUILDER=$scratch/builder
 
 # qemu: each boot is counted in STANDIN_BOOTS; the first STANDIN_HANGS boots
-# hang before the session starts, a later one does what session.sh does.
+# hang before the session starts, a later one does what session.sh does, with
+# the scripts it runs from the share, and names a repeated start.
 mkdir -p "$scratch/bin"
 cat >"$scratch/bin/qemu-system-i386" <<'EOF' || exit 1
 #!/bin/bash
@@ -50,12 +52,16 @@ if [ "$(wc -l <"$STANDIN_BOOTS")" -le "${STANDIN_HANGS:-0}" ]; then
     exit 0
 fi
 echo started >"$share/started"
+for script in session.sh prefix.sh shards.sh wine-run wine-prefix; do
+    [ -x "$share/$script" ] || { echo "stand-in session: no $script on the share" >>"$console"; exit 1; }
+done
 for job in "$share"/jobs/*/; do
     name=$(basename "$job")
     mkdir -p "$share/results/$name"
     echo "ran $name" >"$share/results/$name/output"
     echo 0 >"$share/results/$name/exitcode"
     echo 1 >"$share/results/$name/seconds"
+    echo "wine did not start $name.exe (status 1, nothing printed)" >"$share/results/$name/retries"
 done
 echo done >"$share/finished"
 EOF
@@ -72,10 +78,15 @@ session() {  # NAME HANGS: runs run.sh into scratch/NAME, its stderr in scratch/
 boots() { wc -l <"$STANDIN_BOOTS"; }
 
 start_case "a guest that boots runs the session once"
-session booted 0; check "exit 0" is $? 0
+echo "an earlier retry of this run" >"$scratch/retries"
+VELMARO_RETRIES=$scratch/retries session booted 0; check "exit 0" is $? 0
 check "one boot" is "$(boots)" 1
 check "the job's result" is "$(cat "$scratch/booted/probe/output" 2>/dev/null)" "ran probe"
 check "no first boot's console" test ! -e "$scratch/booted/console-first-boot.log"
+check "the guest's repeated start added to VELMARO_RETRIES, named by its job" is "$(cat "$scratch/retries")" \
+    "an earlier retry of this run
+probe: wine did not start probe.exe (status 1, nothing printed)"
+check "and said" said "$scratch/booted.err" "probe: exit code 0 in 1 s; starts repeated: 1"
 
 start_case "a first boot that never starts the session is cut off and the guest booted once more"
 SECONDS=0

@@ -68,6 +68,8 @@ fresh_prefix() {  # LANE_DIR: WINEPREFIX is LANE_DIR/prefix
     mount -t overlay overlay \
         -o "lowerdir=$template,upperdir=$1/overlay/upper,workdir=$1/overlay/work" \
         "$1/prefix" 2>/dev/null || cp -a "$template/." "$1/prefix"
+    # Made already: wine-run's wine-prefix then leaves it as it is.
+    touch "$1/prefix/.velmaro-ready"
 }
 drop_prefix() {  # LANE_DIR
     WINEPREFIX="$1/prefix" timeout 30 wineserver -k 2>/dev/null
@@ -132,13 +134,18 @@ run_task() {  # LANE LIMIT NAME SHARD SHARDS
     local t1
     t1=$(date +%s)
     echo "$t1" >"$out/started"
-    # Displays of their own: each lane searches from a number ten above the last.
+    # Displays of their own: each lane searches from a number ten above the
+    # last. Started through wine-run, as on the host: a program Wine did not
+    # start is started once more, and the repeated start is named in the
+    # lane's retries file (run.sh brings them to the host's).
+    rm -f "$dir/retries"
     (cd "$dir/run/$(dirname "$program")" &&
-        env WINEPREFIX="$dir/prefix" "${shard_env[@]}" \
+        env WINEPREFIX="$dir/prefix" VELMARO_RETRIES="$dir/retries" "${shard_env[@]}" \
             timeout -k 10 "$limit" xvfb-run -n $((10 * lane + 10)) -a -s "$xvfb_screen" \
-            wine "./$(basename "$program")" "${args[@]}") \
+            "$share/wine-run" "./$(basename "$program")" "${args[@]}") \
         >"$out/output" 2>&1 </dev/null
     local code=$?
+    [ ! -s "$dir/retries" ] || mv "$dir/retries" "$out/retries"
     date +%s >"$out/ended"
     echo $(( $(cat "$out/ended") - t1 )) >"$out/seconds"
     drop_prefix "$dir"
