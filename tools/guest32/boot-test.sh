@@ -1,8 +1,10 @@
 #!/bin/bash
 # run.sh's boot against a stand-in qemu: a guest that boots, one whose first
-# boot hangs before its session starts (booted once more) and one that hangs
-# on both boots (the run fails, saying so). The image is a stand-in's too
-# (cache.sh's own test's recipe), in a scratch cache. No guest, seconds.
+# boot hangs before its session starts (booted once more, within what is left
+# of the session's bound), one that hangs on both boots (the run fails, saying
+# so), one whose qemu dies at once, and the boot bound's default, counted on a
+# clock of the test's own. The image is a stand-in's too (cache.sh's own
+# test's recipe), in a scratch cache. No guest, seconds.
 # Usage: boot-test.sh        Exit: 0 when every case holds.
 # KEEP_SCRATCH=1 keeps the scratch folder (/tmp/guest32-boot-test.*) to look into.
 set -uo pipefail
@@ -11,7 +13,9 @@ scratch=$(mktemp -d /tmp/guest32-boot-test.XXXXXX) || exit 1
 trap '[ -n "${KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
 export VELMARO_GUEST32_CACHE=$scratch/cache
 export GUEST32_BOOT_TIMEOUT=2
-export STANDIN_BOOTS=$scratch/boots
+export STANDIN_BOOTS=$scratch/boots STANDIN_TIMEOUTS=$scratch/timeouts STANDIN_TICKS=$scratch/ticks
+REAL_SLEEP=$(command -v sleep) && REAL_TIMEOUT=$(command -v timeout) || exit 1
+export REAL_SLEEP REAL_TIMEOUT
 
 failures=0
 case_name=
@@ -33,7 +37,8 @@ export VELMARO_GUEST32_BUILDER=$scratch/builder
 
 # qemu: each boot is counted in STANDIN_BOOTS; the first STANDIN_HANGS boots
 # hang before the session starts, a later one does what session.sh does, with
-# the scripts it runs from the share, and names a repeated start.
+# the scripts it runs from the share, and names a repeated start. With
+# STANDIN_DIES qemu exits with that code at once, no session started.
 mkdir -p "$scratch/bin"
 cat >"$scratch/bin/qemu-system-i386" <<'EOF' || exit 1
 #!/bin/bash
@@ -46,9 +51,10 @@ for arg in "$@"; do
 done
 echo boot >>"$STANDIN_BOOTS"
 echo "stand-in kernel booting" >"$console"
+[ -z "${STANDIN_DIES:-}" ] || exit "$STANDIN_DIES"
 if [ "$(wc -l <"$STANDIN_BOOTS")" -le "${STANDIN_HANGS:-0}" ]; then
     echo "stand-in kernel hangs" >>"$console"
-    for _ in $(seq 600); do sleep 1; done
+    for _ in $(seq 600); do "$REAL_SLEEP" 1; done
     exit 0
 fi
 echo started >"$share/started"
@@ -65,7 +71,20 @@ for job in "$share"/jobs/*/; do
 done
 echo done >"$share/finished"
 EOF
-chmod +x "$scratch/bin/qemu-system-i386" "$scratch/builder" || exit 1
+# timeout: the bound each qemu was given, in STANDIN_TIMEOUTS.
+cat >"$scratch/bin/timeout" <<'EOF' || exit 1
+#!/bin/bash
+[ "$1" = -k ] && [ "$4" = qemu-system-i386 ] && echo "$3" >>"$STANDIN_TIMEOUTS"
+exec "$REAL_TIMEOUT" "$@"
+EOF
+# sleep, for the default's case: a clock of the test's own, each "second" a
+# line in STANDIN_TICKS and no real wait, so that 300 s pass in moments.
+mkdir -p "$scratch/clock"
+cat >"$scratch/clock/sleep" <<'EOF' || exit 1
+#!/bin/sh
+echo "$*" >>"$STANDIN_TICKS"
+EOF
+chmod +x "$scratch/bin/qemu-system-i386" "$scratch/bin/timeout" "$scratch/clock/sleep" "$scratch/builder" || exit 1
 export PATH=$scratch/bin:$PATH
 
 mkdir -p "$scratch/program" && echo stand-in >"$scratch/program/probe.exe" || exit 1
@@ -73,9 +92,13 @@ printf 'name=probe\nfolder=%s\nprogram=probe.exe\n' "$scratch/program" >"$scratc
 
 session() {  # NAME HANGS: runs run.sh into scratch/NAME, its stderr in scratch/NAME.err
     : >"$STANDIN_BOOTS"
+    : >"$STANDIN_TIMEOUTS"
+    : >"$STANDIN_TICKS"
     STANDIN_HANGS=$2 bash "$here/run.sh" --out "$scratch/$1" --timeout 60 "$scratch/probe.job" 2>"$scratch/$1.err"
 }
 boots() { wc -l <"$STANDIN_BOOTS"; }
+bounds() { tr '\n' ' ' <"$STANDIN_TIMEOUTS"; }
+ticks() { wc -l <"$STANDIN_TICKS"; }
 
 start_case "a guest that boots runs the session once"
 echo "an earlier retry of this run" >"$scratch/retries"
@@ -99,6 +122,9 @@ check "the first boot's console kept" said "$scratch/second/console-first-boot.l
 check "the second boot's console" is "$(cat "$scratch/second/console.log")" "stand-in kernel booting"
 check "the job's result" is "$(cat "$scratch/second/probe/output" 2>/dev/null)" "ran probe"
 check "the hung qemu is gone" no_standin_left
+check "the second boot bounded by what is left of the session's 60 s" \
+    bash -c '[[ $1 =~ ^"60 "([0-9]+)" "$ ]] && [ "${BASH_REMATCH[1]}" -le 58 ] ||
+        { echo "   (the bounds qemu was given: $1)"; exit 1; }' - "$(bounds)"
 
 start_case "a guest that hangs on both boots fails the run"
 session twice 2; check "exit 1" is $? 1
@@ -106,6 +132,23 @@ check "two boots, no third" is "$(boots)" 2
 check "the status says why" is "$(cat "$scratch/twice/status")" \
     "failed: guest did not start its session within 2 s, twice"
 check "no result" test ! -e "$scratch/twice/probe"
+check "no qemu left" no_standin_left
+
+start_case "a qemu that dies before the session starts fails the run at once, without a second boot"
+SECONDS=0
+GUEST32_BOOT_TIMEOUT=30 STANDIN_DIES=3 session died 0; check "exit 1" is $? 1
+check "one boot" is "$(boots)" 1
+check "the status says why" bash -c \
+    '[[ $(cat "$1") =~ ^"failed: guest did not boot (qemu exit 3 after "[0-9]+" s)"$ ]] || { cat "$1"; exit 1; }' - \
+    "$scratch/died/status"
+check "not waited for until the boot's bound" test "$SECONDS" -lt 25
+
+start_case "the boot's bound is 300 s unless set"
+(unset GUEST32_BOOT_TIMEOUT; PATH=$scratch/clock:$PATH session default 2); check "exit 1" is $? 1
+check "two boots" is "$(boots)" 2
+check "each cut off after 300 seconds of waiting" is "$(ticks)" 600
+check "the status says so" is "$(cat "$scratch/default/status")" \
+    "failed: guest did not start its session within 300 s, twice"
 check "no qemu left" no_standin_left
 
 echo
