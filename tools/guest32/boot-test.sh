@@ -13,7 +13,8 @@ scratch=$(mktemp -d /tmp/guest32-boot-test.XXXXXX) || exit 1
 trap '[ -n "${KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
 export VELMARO_GUEST32_CACHE=$scratch/cache
 export GUEST32_BOOT_TIMEOUT=2
-export STANDIN_BOOTS=$scratch/boots STANDIN_TIMEOUTS=$scratch/timeouts STANDIN_TICKS=$scratch/ticks
+export STANDIN_BOOTS=$scratch/boots STANDIN_TIMEOUTS=$scratch/timeouts STANDIN_TICKS=$scratch/ticks \
+    STANDIN_HANGING=$scratch/hanging
 REAL_SLEEP=$(command -v sleep) && REAL_TIMEOUT=$(command -v timeout) || exit 1
 export REAL_SLEEP REAL_TIMEOUT
 
@@ -54,6 +55,7 @@ echo "stand-in kernel booting" >"$console"
 [ -z "${STANDIN_DIES:-}" ] || exit "$STANDIN_DIES"
 if [ "$(wc -l <"$STANDIN_BOOTS")" -le "${STANDIN_HANGS:-0}" ]; then
     echo "stand-in kernel hangs" >>"$console"
+    echo $$ >"$STANDIN_HANGING"
     for _ in $(seq 600); do "$REAL_SLEEP" 1; done
     exit 0
 fi
@@ -77,14 +79,20 @@ cat >"$scratch/bin/timeout" <<'EOF' || exit 1
 [ "$1" = -k ] && [ "$4" = qemu-system-i386 ] && echo "$3" >>"$STANDIN_TIMEOUTS"
 exec "$REAL_TIMEOUT" "$@"
 EOF
+chmod +x "$scratch/bin/qemu-system-i386" "$scratch/bin/timeout" "$scratch/builder" || exit 1
 # sleep, for the default's case: a clock of the test's own, each "second" a
-# line in STANDIN_TICKS and no real wait, so that 300 s pass in moments.
-mkdir -p "$scratch/clock"
-cat >"$scratch/clock/sleep" <<'EOF' || exit 1
-#!/bin/sh
-echo "$*" >>"$STANDIN_TICKS"
-EOF
-chmod +x "$scratch/bin/qemu-system-i386" "$scratch/bin/timeout" "$scratch/clock/sleep" "$scratch/builder" || exit 1
+# line in STANDIN_TICKS, so that 300 s pass in moments. A second passes only
+# while a stand-in qemu hangs (within 10 s), so that the clock cannot run
+# ahead of a qemu still starting. A function exported to run.sh: no process
+# is started per second.
+counted_sleep() {
+    local pid= i
+    for ((i = 0; i < 1000; i++)); do
+        read -r pid <"$STANDIN_HANGING" 2>/dev/null && kill -0 "$pid" 2>/dev/null && break
+        "$REAL_SLEEP" 0.01
+    done
+    echo "$*" >>"$STANDIN_TICKS"
+}
 export PATH=$scratch/bin:$PATH
 
 mkdir -p "$scratch/program" && echo stand-in >"$scratch/program/probe.exe" || exit 1
@@ -94,6 +102,7 @@ session() {  # NAME HANGS: runs run.sh into scratch/NAME, its stderr in scratch/
     : >"$STANDIN_BOOTS"
     : >"$STANDIN_TIMEOUTS"
     : >"$STANDIN_TICKS"
+    rm -f "$STANDIN_HANGING"
     STANDIN_HANGS=$2 bash "$here/run.sh" --out "$scratch/$1" --timeout 60 "$scratch/probe.job" 2>"$scratch/$1.err"
 }
 boots() { wc -l <"$STANDIN_BOOTS"; }
@@ -144,7 +153,8 @@ check "the status says why" bash -c \
 check "not waited for until the boot's bound" test "$SECONDS" -lt 25
 
 start_case "the boot's bound is 300 s unless set"
-(unset GUEST32_BOOT_TIMEOUT; PATH=$scratch/clock:$PATH session default 2); check "exit 1" is $? 1
+(unset GUEST32_BOOT_TIMEOUT; sleep() { counted_sleep "$@"; }; export -f sleep counted_sleep; session default 2)
+check "exit 1" is $? 1
 check "two boots" is "$(boots)" 2
 check "each cut off after 300 seconds of waiting" is "$(ticks)" 600
 check "the status says so" is "$(cat "$scratch/default/status")" \
