@@ -30,6 +30,8 @@ banner-slow) banner; sleep 1.2; exit 1 ;;
 banner-hangs) banner; sleep 60 ;;
 complains) echo 'suite.exe: unknown option /Q' >&2; exit 2 ;;
 partial) printf 'Half.\n'; exit 1 ;;
+reads) read -r line; echo "read: $line" ;;
+leaves-desktop) banner; (sleep 30) & ;;
 *) echo "stand-in: no step $n in '$FAKE_WINE_PLAN'" >&2; exit 99 ;;
 esac
 """
@@ -182,6 +184,37 @@ def streams_while_running(wine_run):
     return problems
 
 
+def ends_with_the_program(wine_run):
+    """A process the program leaves behind with its standard handles, as Wine's desktop does, holds nothing up."""
+    with tempfile.TemporaryDirectory() as scratch:
+        env = scratch_wine(scratch, "leaves-desktop")
+        began = time.monotonic()
+        process = subprocess.Popen([wine_run, UNIX] + CASE, env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, start_new_session=True)
+        try:
+            # Read to the end: the caller (ctest) waits for its pipe too.
+            output, errors = process.communicate(timeout=60)
+        finally:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+        took = time.monotonic() - began
+        problems = []
+        if process.returncode != 0 or output.decode() != BANNER or errors:
+            problems.append(f"exit code {process.returncode}, output {output!r}, errors {errors!r}")
+        if took >= 15:
+            problems.append(f"wine-run and its output took {took:.1f} s, held up by the 30 s process left behind")
+        return problems
+
+
+def reads_the_callers_input(wine_run):
+    with tempfile.TemporaryDirectory() as scratch:
+        ran = subprocess.run([wine_run, UNIX] + CASE, env=scratch_wine(scratch, "reads"), input="a line\n",
+                             capture_output=True, text=True, timeout=60)
+        if ran.returncode != 0 or ran.stdout != "read: a line\n":
+            return [f"exit code {ran.returncode}, output {ran.stdout!r}, expected 0 and 'read: a line'"]
+        return []
+
+
 def comma_locale(scratch):
     """A German UTF-8 locale, whose decimal point is a comma: the system's, or one made for the check."""
     listed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
@@ -234,6 +267,9 @@ def main():
                                     [retried("suite.exe for Suite.Case")], [retried("suite.exe for Suite.Case")],
                                     display=False)))
     checks.append(("a test's output reaches the caller while it runs", lambda: streams_while_running(wine_run)))
+    checks.append(("a process left behind with the program's output holds neither wine-run nor its output",
+                   lambda: ends_with_the_program(wine_run)))
+    checks.append(("the program reads the caller's standard input", lambda: reads_the_callers_input(wine_run)))
     checks.append(("the time reported is right under a German locale, whose decimal point is a comma",
                    lambda: times_in_a_comma_locale(wine_run)))
     for name, check in checks:
