@@ -98,4 +98,7 @@ function(_velmaro_guest32_session)
     # run.sh's bounded boot, against a stand-in qemu.
     add_test(NAME guest32_boot COMMAND ${VELMARO_BASH} ${VELMARO_GUEST32_TOOLS}/boot-test.sh)
     set_tests_properties(guest32_boot PROPERTIES TIMEOUT 120)
+    # session.sh's joining of a split job's shards, over made-up results.
+    add_test(NAME guest32_shards COMMAND ${VELMARO_BASH} ${VELMARO_GUEST32_TOOLS}/shards-test.sh)
+    set_tests_properties(guest32_shards PROPERTIES TIMEOUT 60)
 endfunction()

@@ -9,7 +9,8 @@
 #   timeout=SECONDS    for this program in the guest (default 300)
 #   shards=N           a GoogleTest program: split into up to N parts run side by
 #                      side (GTEST_TOTAL_SHARDS), its result theirs together (default 1)
-# Results: DIR/NAME/output, DIR/NAME/exitcode, DIR/NAME/seconds; DIR/console.log.
+# Results: DIR/NAME/output, DIR/NAME/exitcode, DIR/NAME/seconds; DIR/console.log;
+# DIR/NAME/retries names each start repeated, also added to the file VELMARO_RETRIES names.
 # The image comes from the machine-wide cache (cache.sh), built there if need be.
 # The guest gets GUEST32_CPUS emulated CPUs (default: this machine's, up to 8)
 # and runs the jobs in three lanes per four of them (GUEST32_LANES overrides), longest first.
@@ -53,7 +54,10 @@ image=$GUEST32_IMAGE
 share="$out/share"
 rm -rf "$share"
 mkdir -p "$share/jobs" "$share/results"
-install -m 755 "$here/session.sh" "$here/prefix.sh" "$share/"
+# What the guest runs from the share: its session, and wine-run with its
+# prefix maker (the host's own scripts, so that one rule starts programs).
+install -m 755 "$here/session.sh" "$here/prefix.sh" "$here/shards.sh" \
+    "$here/../wine-run" "$here/../wine-prefix" "$share/"
 
 for jobfile in "$@"; do
     [ -f "$jobfile" ] || die "job file $jobfile not found"
@@ -161,10 +165,18 @@ elif [ ! -f "$share/finished" ]; then
     fail "guest stopped before running every program (qemu exit $qcode after $elapsed s)"
 fi
 
+# A program started again in the guest (Wine did not start it) is counted
+# with the host's: each line of a job's retries, named by the job, goes to
+# the file VELMARO_RETRIES names.
 for job in "$share"/jobs/*/; do
     name=$(basename "$job")
     cp -r "$share/results/$name" "$out/$name"
-    say "$name: exit code $(cat "$out/$name/exitcode") in $(cat "$out/$name/seconds") s"
+    retried=
+    if [ -s "$out/$name/retries" ]; then
+        retried="; starts repeated: $(wc -l <"$out/$name/retries") ($out/$name/retries)"
+        [ -z "${VELMARO_RETRIES:-}" ] || sed "s/^/$name: /" "$out/$name/retries" >>"$VELMARO_RETRIES"
+    fi
+    say "$name: exit code $(cat "$out/$name/exitcode") in $(cat "$out/$name/seconds") s$retried"
 done
 rm -rf "$share"
 echo "ok: session ran in $elapsed s" >"$out/status"

@@ -36,6 +36,7 @@ mkdir -p "$HOME"
 xvfb_screen="-screen 0 2560x1600x24 -nolisten tcp"
 xvfb=(xvfb-run -a -s "$xvfb_screen")
 . "$share/prefix.sh"
+. "$share/shards.sh"
 kept=/opt/guest32/prefix
 
 if [ -f "$share/prepare" ]; then
@@ -67,6 +68,8 @@ fresh_prefix() {  # LANE_DIR: WINEPREFIX is LANE_DIR/prefix
     mount -t overlay overlay \
         -o "lowerdir=$template,upperdir=$1/overlay/upper,workdir=$1/overlay/work" \
         "$1/prefix" 2>/dev/null || cp -a "$template/." "$1/prefix"
+    # Made already: wine-run's wine-prefix then leaves it as it is.
+    touch "$1/prefix/.velmaro-ready"
 }
 drop_prefix() {  # LANE_DIR
     WINEPREFIX="$1/prefix" timeout 30 wineserver -k 2>/dev/null
@@ -131,13 +134,18 @@ run_task() {  # LANE LIMIT NAME SHARD SHARDS
     local t1
     t1=$(date +%s)
     echo "$t1" >"$out/started"
-    # Displays of their own: each lane searches from a number ten above the last.
+    # Displays of their own: each lane searches from a number ten above the
+    # last. Started through wine-run, as on the host: a program Wine did not
+    # start is started once more, and the repeated start is named in the
+    # lane's retries file (run.sh brings them to the host's).
+    rm -f "$dir/retries"
     (cd "$dir/run/$(dirname "$program")" &&
-        env WINEPREFIX="$dir/prefix" "${shard_env[@]}" \
+        env WINEPREFIX="$dir/prefix" VELMARO_RETRIES="$dir/retries" "${shard_env[@]}" \
             timeout -k 10 "$limit" xvfb-run -n $((10 * lane + 10)) -a -s "$xvfb_screen" \
-            wine "./$(basename "$program")" "${args[@]}") \
+            "$share/wine-run" "./$(basename "$program")" "${args[@]}") \
         >"$out/output" 2>&1 </dev/null
     local code=$?
+    [ ! -s "$dir/retries" ] || mv "$dir/retries" "$out/retries"
     date +%s >"$out/ended"
     echo $(( $(cat "$out/ended") - t1 )) >"$out/seconds"
     drop_prefix "$dir"
@@ -160,30 +168,15 @@ for ((l = 1; l <= lanes; l++)); do
 done
 wait
 
-# A split job's result: every shard's output in turn, the first failing
-# shard's code (0 when all passed), the seconds from its first start to its last end.
+# A split job's result: its shards' put together (join_shards).
 for marker in /tmp/shards-*; do
     [ -f "$marker" ] || continue
     name=${marker#/tmp/shards-}
     shards=$(cat "$marker")
     rm -f "$marker"
     [ "$shards" -gt 1 ] || continue
-    out="$share/results/$name"
-    code=0 first= last=
-    : >"$out/output"
-    for ((i = 0; i < shards; i++)); do
-        s="$out/shard$i"
-        c=$(cat "$s/exitcode" 2>/dev/null || echo 1)
-        echo "guest32: shard $((i + 1)) of $shards (GTEST_SHARD_INDEX=$i), exit code $c after $(cat "$s/seconds" 2>/dev/null) s:" >>"$out/output"
-        cat "$s/output" >>"$out/output" 2>/dev/null
-        [ "$code" -ne 0 ] || code=$c
-        b=$(cat "$s/started" 2>/dev/null || echo 0) e=$(cat "$s/ended" 2>/dev/null || echo 0)
-        [ -n "$first" ] && [ "$first" -le "$b" ] || first=$b
-        [ -n "$last" ] && [ "$last" -ge "$e" ] || last=$e
-    done
-    echo $((last - first)) >"$out/seconds"
-    echo "$code" >"$out/exitcode"
-    log "$name: $shards shards, exit code $code, $((last - first)) s"
+    join_shards "$share/results/$name" "$shards"
+    log "$name: $shards shards, exit code $(cat "$share/results/$name/exitcode"), $(cat "$share/results/$name/seconds") s"
 done
 
 echo done >"$share/finished"
