@@ -155,10 +155,11 @@ bool RadioTextAssembler::takeWhole(int address, const char *chars)
     char *slot = kept_.data() + address * charsPerSegment_;
     bool added = !(keptMask_ & bit(address));
     if (!added && !std::equal(chars, chars + charsPerSegment_, slot)) {
-        // The station changed its text without the flag. Right after groups
-        // of unknown type, one of them may have been the new text's segment
-        // 0, and this pass began as the old text: it ends here.
-        if (unknownGroups_ > 0) {
+        // The station changed its text without the flag. Right after as
+        // many groups of unknown type as the address, they may have been
+        // the new text's segments before it, and this pass began as the old
+        // text: it ends here. Fewer cannot hide them.
+        if (unknownGroups_ > 0 && unknownGroups_ >= address) {
             endPass();
             return false;
         }

@@ -162,7 +162,8 @@ private:
     };
     // Characters that came once before after this start, where characters
     // one bit from them came there more often: after this start too, and
-    // again after it or after a start not known (a segment before lost).
+    // again after it or after a start not known or assumed (a segment
+    // before lost).
     // That is the same bit error twice, which at a few in a thousand groups
     // happens within a window now and then. A text one bit from another
     // (07:30, 07:31) counts a reception later.
@@ -173,9 +174,10 @@ private:
             uint32_t differ = heard.chars[i] ^ raw;
             if (!differ || (differ & (differ - 1)))
                 continue;
-            bool sameStart = (heard.starts[i] | 1u) == startKey;
+            // A start known is odd; unknown (0) and assumed ones are even.
+            bool sameStart = heard.starts[i] == startKey;
             afterThisStart += sameStart ? 1 : 0;
-            afterAnyStart += sameStart || heard.starts[i] == kUnknown ? 1 : 0;
+            afterAnyStart += sameStart || !(heard.starts[i] & 1u) ? 1 : 0;
         }
         return afterThisStart > 0 && afterAnyStart > 1;
     }

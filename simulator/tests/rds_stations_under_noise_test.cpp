@@ -125,6 +125,7 @@ struct Pass {
     std::vector<size_t> groups;
     std::string carried;
     bool clean = false;
+    size_t endsAt = 0;  // the group that tells it whole: its last, or the one that closes it
 };
 
 // The passes of the groups sent whose type is `type` (0: name, 2: text),
@@ -132,8 +133,10 @@ struct Pass {
 // with fewer groups of unknown type between two of its segments than can
 // hide a pass (four for the name; k + 2 after text segment k). A text
 // without an end marker is clean only when the group that ends it (the
-// next text group) arrived too, with no group of unknown type before it:
-// otherwise its segment k + 1 may have been lost.
+// next text group) arrived too, with no group of unknown type before it,
+// as otherwise its segment k + 1 may have been lost, and with at most k
+// between its segments k and k + 1, as k + 1 could have been another
+// text's segments 0..k.
 std::vector<Pass> passesOf(const std::vector<RdsGroup> &sent, const std::vector<RdsGroup> &heard, int type,
                            size_t lockedFrom)
 {
@@ -165,20 +168,23 @@ std::vector<Pass> passesOf(const std::vector<RdsGroup> &sent, const std::vector<
         if (next == ofType.size())
             break;
         bool clean = pass.groups.front() >= lockedFrom;
+        for (size_t i : pass.groups) {
+            pass.carried += type == 0 ? std::string{static_cast<char>(sent[i][RdsGroup::D] >> 8),
+                                                    static_cast<char>(sent[i][RdsGroup::D] & 0xFF)}
+                                      : charsOf(sent[i], sent[i].versionB());
+        }
+        bool hasEnd = type == 0 || pass.carried.find('\r') != std::string::npos || pass.groups.size() == 16;
         for (size_t k = 0; k < pass.groups.size(); ++k) {
             size_t i = pass.groups[k];
             bool versionB = sent[i].versionB();
-            pass.carried += type == 0 ? std::string{static_cast<char>(sent[i][RdsGroup::D] >> 8),
-                                                    static_cast<char>(sent[i][RdsGroup::D] & 0xFF)}
-                                      : charsOf(sent[i], versionB);
             bool whole = heard[i].has(RdsGroup::B) && heard[i].has(RdsGroup::D) &&
                          (type == 0 || versionB || heard[i].has(RdsGroup::C)) && !unknownType(heard[i]) &&
                          heard[i][RdsGroup::D] == sent[i][RdsGroup::D] &&
                          (type == 0 || versionB || heard[i][RdsGroup::C] == sent[i][RdsGroup::C]);
-            int bound = type == 0 ? 4 : static_cast<int>(k) + 1;
+            int bound = type == 0 ? 4 : static_cast<int>(hasEnd ? k + 1 : k);
             clean = clean && whole && (k == 0 || unknownBetween(pass.groups[k - 1], i) < bound);
         }
-        bool hasEnd = type == 0 || pass.carried.find('\r') != std::string::npos || pass.groups.size() == 16;
+        pass.endsAt = hasEnd ? pass.groups.back() : ofType[next];
         if (!hasEnd) {
             clean = clean && next < ofType.size() && !unknownType(heard[ofType[next]]) &&
                     unknownBetween(pass.groups.back(), ofType[next]) == 0;
@@ -189,19 +195,32 @@ std::vector<Pass> passesOf(const std::vector<RdsGroup> &sent, const std::vector<
     return passes;
 }
 
-// What came clean in two passes of it running: consecutive among the
-// passes that carried it.
-std::set<std::string> cleanTwiceRunning(const std::vector<Pass> &passes, bool isText)
+// The passes that came clean with the pass of it before them (in a row,
+// or the turn before): the decoder must show what they carried by their
+// end.
+std::vector<Pass> cleanTwiceRunning(const std::vector<Pass> &passes, bool isText)
 {
-    std::set<std::string> due;
+    std::vector<Pass> due;
     std::map<std::string, bool> lastWasClean;
     for (const auto &pass : passes) {
         std::string carried = isText ? asShown(pass.carried) : pass.carried;
-        if (pass.clean && lastWasClean[carried])
-            due.insert(carried);
+        if (pass.clean && lastWasClean[carried]) {
+            due.push_back(pass);
+            due.back().carried = carried;
+        }
         lastWasClean[carried] = pass.clean;
     }
     return due;
+}
+
+// Whether `value` was shown from the pass's first group to its end.
+bool shownDuring(const std::vector<std::pair<size_t, std::string>> &shown, const Pass &pass, const std::string &value)
+{
+    for (const auto &[at, what] : shown) {
+        if (at >= pass.groups.front() && at <= pass.endsAt && what == value)
+            return true;
+    }
+    return false;
 }
 
 class StationUnderNoise : public ::testing::TestWithParam<Condition> {};
@@ -228,6 +247,7 @@ TEST_P(StationUnderNoise, ShowsWhatPassesCarriedAndEverythingThatCameCleanTwice)
             std::vector<RdsGroup> sent, heard;
             RdsDecoder decoder;
             std::set<std::string> shownNames, shownTexts;
+            std::vector<std::pair<size_t, std::string>> namesShownAt, textsShownAt;
             size_t lockedFrom = kGroups;
             int64_t now = 1797406200000;
             for (int i = 0; i < kGroups; ++i, now += kMillisecondsPerGroup) {
@@ -236,10 +256,14 @@ TEST_P(StationUnderNoise, ShowsWhatPassesCarriedAndEverythingThatCameCleanTwice)
                 unsigned published = decoder.feed(heard.back());
                 if (decoder.programmeId() && lockedFrom == static_cast<size_t>(kGroups))
                     lockedFrom = static_cast<size_t>(i);
-                if (published & RdsDecoder::StationName)
-                    shownNames.insert(utf16ToUtf8(*decoder.stationName()));
-                if (published & RdsDecoder::RadioText)
-                    shownTexts.insert(asShown(utf16ToUtf8(*decoder.radioText())));
+                if (published & RdsDecoder::StationName) {
+                    namesShownAt.emplace_back(i, utf16ToUtf8(*decoder.stationName()));
+                    shownNames.insert(namesShownAt.back().second);
+                }
+                if (published & RdsDecoder::RadioText) {
+                    textsShownAt.emplace_back(i, asShown(utf16ToUtf8(*decoder.radioText())));
+                    shownTexts.insert(textsShownAt.back().second);
+                }
             }
             // The noise is what it says.
             ASSERT_LT(lockedFrom, 100u);
@@ -256,8 +280,8 @@ TEST_P(StationUnderNoise, ShowsWhatPassesCarriedAndEverythingThatCameCleanTwice)
 
             std::vector<Pass> namePasses = passesOf(sent, heard, 0, lockedFrom);
             std::vector<Pass> textPasses = passesOf(sent, heard, 2, lockedFrom);
-            std::set<std::string> dueNames = cleanTwiceRunning(namePasses, false);
-            std::set<std::string> dueTexts = cleanTwiceRunning(textPasses, true);
+            std::vector<Pass> dueNames = cleanTwiceRunning(namePasses, false);
+            std::vector<Pass> dueTexts = cleanTwiceRunning(textPasses, true);
             // Every pass carried a whole text or name of the station, so
             // what passes carried is what it sent; without noise all of it
             // came clean twice.
@@ -266,18 +290,44 @@ TEST_P(StationUnderNoise, ShowsWhatPassesCarriedAndEverythingThatCameCleanTwice)
             for (const auto &pass : namePasses)
                 ASSERT_TRUE(sentNames.count(pass.carried)) << "a pass of '" << pass.carried << "'";
             if (GetParam().lossPercent == 0 && bitErrorsPerThousand == 0) {
-                ASSERT_EQ(dueTexts, sentTexts);
-                ASSERT_EQ(dueNames, sentNames);
+                std::set<std::string> dueTextSet, dueNameSet;
+                for (const auto &pass : dueTexts)
+                    dueTextSet.insert(pass.carried);
+                for (const auto &pass : dueNames)
+                    dueNameSet.insert(pass.carried);
+                ASSERT_EQ(dueTextSet, sentTexts);
+                ASSERT_EQ(dueNameSet, sentNames);
             }
 
             for (const auto &name : shownNames)
                 EXPECT_TRUE(sentNames.count(name)) << "shown, never sent: '" << name << "'";
             for (const auto &text : shownTexts)
                 EXPECT_TRUE(sentTexts.count(text)) << "shown, never sent: '" << text << "'";
-            for (const auto &name : dueNames)
-                EXPECT_TRUE(shownNames.count(name)) << "came clean twice running, never shown: '" << name << "'";
-            for (const auto &text : dueTexts)
-                EXPECT_TRUE(shownTexts.count(text)) << "came clean twice running, never shown: '" << text << "'";
+            // Everything that came clean twice running is shown; without
+            // bit errors by the end of that second pass. A bit error one
+            // bit from a segment lately may hold it back a reception (a
+            // bit error's twin looks the same), so then by the recording's
+            // end.
+            if (bitErrorsPerThousand > 0) {
+                for (const auto &pass : dueNames)
+                    EXPECT_TRUE(shownNames.count(pass.carried)) << "came clean twice, never shown: " << pass.carried;
+                for (const auto &pass : dueTexts)
+                    EXPECT_TRUE(shownTexts.count(pass.carried)) << "came clean twice, never shown: " << pass.carried;
+                continue;
+            }
+            int missedNames = 0, missedTexts = 0;
+            for (const auto &pass : dueNames) {
+                if (!shownDuring(namesShownAt, pass, pass.carried) && ++missedNames <= 3)
+                    ADD_FAILURE() << "came clean twice running, not shown by group " << pass.endsAt << ": '"
+                                  << pass.carried << "'";
+            }
+            for (const auto &pass : dueTexts) {
+                if (!shownDuring(textsShownAt, pass, pass.carried) && ++missedTexts <= 3)
+                    ADD_FAILURE() << "came clean twice running, not shown by group " << pass.endsAt << ": '"
+                                  << pass.carried << "'";
+            }
+            EXPECT_EQ(missedNames, 0);
+            EXPECT_EQ(missedTexts, 0);
         }
     }
 }
