@@ -639,6 +639,32 @@ const RowsCase kRadioTextCases[] = {
      "C201 2003 6469 6F20  dio\n"
      "C201 2000 506F 7765  Powe\n",
      {"2: pi C201", "12: rt 'Power Hit Radio'"}},
+    // Three unknown groups after segment 2 may have been another text's 0..2: its segment 3 does not go on the run.
+    {"UnterminatedRunAfterAsManyLostGroupsAsCouldHideAnotherText",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2002 7574 2020  ut\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 5A55  o ZU\n"
+     "C201 2002 2038 392C   89,\n"
+     "C201 2003 3020 2020  0\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2002 7574 2020  ut\n"
+     "C201 ---- E0CD 5858  (block B lost: Radi)\n"
+     "C201 ---- E0CD 5858  (block B lost: o ZU)\n"
+     "C201 ---- E0CD 5858  (block B lost:  89,)\n"
+     "C201 2003 3020 2020  0\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2002 7574 2020  ut\n"
+     "C201 ---- E0CD 5858  (block B lost: Radi)\n"
+     "C201 ---- E0CD 5858  (block B lost: o ZU)\n"
+     "C201 ---- E0CD 5858  (block B lost:  89,)\n"
+     "C201 2003 3020 2020  0\n"
+     "C201 2000 4E6F 773A  Now:\n",
+     {"2: pi C201"}},
     // The unknown group before segment 0 may have been segment 4.
     {"UnterminatedRunEndingInALostGroupIsNotClean",
      "C201 1000 0000 0000  (1A)\n"
