@@ -89,6 +89,10 @@ bool RadioTextAssembler::segment(int address, const char *received)
         heard = receptions_.arrivedBefore(address, received, charsPerSegment_);
         if (heard == SegmentReceptions::Once)
             chars = nullptr;
+        // An end received in or out of a pass: a text with one is on air.
+        if (address == kSegments - 1 ||
+            std::find(received, received + charsPerSegment_, kCarriageReturn) != received + charsPerSegment_)
+            forgetRuns();
     }
 
     // A damaged segment 0 may be a new text's: it begins a pass, as any
@@ -125,6 +129,16 @@ bool RadioTextAssembler::segment(int address, const char *received)
     // known to be one pass.
     if (unknownGroups_ > last_)
         passClean_ = false;
+    // A run this pass goes on beyond was a pass cut short by the next text.
+    if (passClean_ && runsKept_ > 0) {
+        uint64_t cut = runDigest(address);
+        for (auto &run : runs_) {
+            if (run == cut) {
+                run = 0;
+                --runsKept_;
+            }
+        }
+    }
     // After a hole, only segments that came after the kept segment in it
     // before show that it belongs there.
     if (received && holeBefore(address) && heard != SegmentReceptions::AgainAfterTheSameStart)
@@ -217,6 +231,15 @@ bool RadioTextAssembler::publishKeptText()
     return true;
 }
 
+uint64_t RadioTextAssembler::runDigest(int segments) const
+{
+    uint64_t digest = 0xCBF29CE484222325u ^ static_cast<uint64_t>(segments);
+    auto end = passChars_.begin() + static_cast<std::ptrdiff_t>(segments * charsPerSegment_);
+    for (auto c = passChars_.begin(); c != end; ++c)
+        digest = (digest ^ static_cast<uint8_t>(*c)) * 0x100000001B3u;
+    return digest | 1;
+}
+
 bool RadioTextAssembler::closeRun()
 {
     // Only a clean run without an end of its own counts: a carriage return
@@ -233,11 +256,9 @@ bool RadioTextAssembler::closeRun()
     if (end > last_ && (keptMask_ & bit(end)) && (keptWithEnd_ & bit(end) || end == kSegments - 1) &&
         (keptMask_ & run) == run && std::equal(passChars_.begin(), passChars_.begin() + length, kept_.begin()))
         return false;
-    uint64_t digest = 0xCBF29CE484222325u ^ static_cast<uint64_t>(segments);
-    for (auto c = passChars_.begin(); c != passChars_.begin() + length; ++c)
-        digest = (digest ^ static_cast<uint8_t>(*c)) * 0x100000001B3u;
-    digest |= 1;
+    uint64_t digest = runDigest(segments);
     bool cameBefore = std::find(runs_.begin(), runs_.end(), digest) != runs_.end();
+    runsKept_ += runs_[static_cast<size_t>(nextRun_)] ? 0 : 1;
     runs_[static_cast<size_t>(nextRun_)] = digest;
     nextRun_ = (nextRun_ + 1) % kRunsCounted;
     // Its segments came before (the run before), so each counts, unless it

@@ -83,6 +83,8 @@ private:
     // Characters the pass received at an address, whether they count yet or not.
     void hear(int address, const char *chars);
     bool closeRun();
+    // The characters of the pass's segments 0..segments-1 as one value; never 0.
+    uint64_t runDigest(int segments) const;
     // The segment that ends the kept text: its first carriage return, or the last.
     int keptEnd() const;
     // Publishes the kept text if it is whole up to its end.
@@ -122,12 +124,14 @@ private:
     static constexpr int kRunsCounted = 16;
     std::array<uint64_t, kRunsCounted> runs_{};
     int nextRun_ = 0;
+    int runsKept_ = 0;
     // The characters of the run last published.
     std::array<char, kMostChars> run_{};
     void forgetRuns()
     {
         runs_.fill(0);
         nextRun_ = 0;
+        runsKept_ = 0;
     }
 
     // The text last published: the start of the kept segments or of the run.
