@@ -23,14 +23,18 @@
 // kRunsCounted runs: a single run may have ended early only because the
 // next segment was lost. A group of unknown type inside a run does not
 // break it, since the next segment's address tells whether the run went
-// on; one just before the close does, as it may have been segment k + 1.
+// on; one just before the close does, as it may have been segment k + 1,
+// and so do more than k after segment k, as they may have hidden another
+// text's 0..k. An end received, or a pass going on past a run, forgets the
+// runs: a pass of a text with an end, cut short by the next text, must not
+// meet its twin of the next turn.
 //
 // Error correction lets the odd bit error through unmarked. So a segment's
 // characters count only once they arrived the same way at its address
 // before, after the same start (SegmentReceptions); until then they leave
 // a hole, as lost ones do, and may change neither the kept segments nor
-// what is shown. Only a run takes them as they come: coming twice alike is
-// what makes a run count.
+// what is shown. Only a run takes them as they come, and is published
+// only when the segments of its second coming all count.
 #pragma once
 
 #include <array>
