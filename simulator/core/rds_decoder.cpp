@@ -104,11 +104,17 @@ unsigned RdsDecoder::decodeRadioText(const RdsGroup &group)
     bool versionB = group.versionB();
     RadioTextChannel &channel = versionB ? radioTextB_ : radioTextA_;
     bool abFlag = group.get(RdsField::TextAbFlag) != 0;
+    unsigned published = Nothing;
     if (channel.abFlag && *channel.abFlag != abFlag) {
-        // The broadcaster announces a new text: the old one is gone.
-        channel.text.clear();
-        if (radioTextFromB_ == versionB)
+        // The broadcaster announces a new text: the old one is gone, unless
+        // it had no end and its run, ended here, came twice.
+        if (channel.text.flagChanged()) {
+            radioText_ = rdsToUtf16(channel.text.text());
+            radioTextFromB_ = versionB;
+            published = RadioText;
+        } else if (radioTextFromB_ == versionB) {
             radioText_.reset();
+        }
     }
     channel.abFlag = abFlag;
 
@@ -124,7 +130,7 @@ unsigned RdsDecoder::decodeRadioText(const RdsGroup &group)
 
     int segment = static_cast<int>(group.get(RdsField::TextSegment));
     if (!channel.text.segment(segment, whole ? chars : nullptr))
-        return Nothing;
+        return published;
     radioText_ = rdsToUtf16(channel.text.text());
     radioTextFromB_ = versionB;
     return RadioText;

@@ -32,13 +32,22 @@ uint16_t twoChars(const std::string &text, size_t at)
 RdsEncoder::RdsEncoder(EncoderSettings settings) : settings_(std::move(settings))
 {
     settings_.stationName.resize(8, ' ');
+    names_.push_back(settings_.stationName);
+    for (auto name : settings_.moreStationNames) {
+        name.resize(8, ' ');
+        names_.push_back(name);
+    }
+    charsPerTextSegment_ = settings_.textVersionB ? 2 : 4;
+    auto longest = static_cast<size_t>(16 * charsPerTextSegment_);
     for (auto &text : settings_.radioTexts) {
-        if (text.size() > 64)
-            text.resize(64);
+        if (text.size() > longest)
+            text.resize(longest);
         // A shorter text ends with a carriage return, padded to its segment.
-        if (text.size() < 64) {
-            text += kCarriageReturn;
-            text.resize((text.size() + 3) / 4 * 4, ' ');
+        if (text.size() < longest) {
+            if (settings_.textEndMarker)
+                text += kCarriageReturn;
+            auto perSegment = static_cast<size_t>(charsPerTextSegment_);
+            text.resize((text.size() + perSegment - 1) / perSegment * perSegment, ' ');
         }
     }
 }
@@ -77,7 +86,12 @@ RdsGroup RdsEncoder::stationNameGroup()
 {
     int segment = stationNameSegment_;
     stationNameSegment_ = (stationNameSegment_ + 1) % 4;
-    RdsGroup name = groupOfType(0, kNoAlternativeFrequencies, twoChars(settings_.stationName, segment * 2));
+    RdsGroup name = groupOfType(0, kNoAlternativeFrequencies, twoChars(names_[nameIndex_], segment * 2));
+    // The next name comes on at a pass's end, never within one.
+    if (stationNameSegment_ == 0 && names_.size() > 1 && ++namePasses_ >= settings_.passesPerName) {
+        namePasses_ = 0;
+        nameIndex_ = (nameIndex_ + 1) % names_.size();
+    }
     name.set(RdsField::NameSegment, static_cast<unsigned>(segment));
     return name;
 }
@@ -88,11 +102,15 @@ RdsGroup RdsEncoder::radioTextGroup(int64_t sentAtMilliseconds)
         textOnAirSince_ = sentAtMilliseconds;
     const std::string &text = settings_.radioTexts[textIndex_];
     int segment = textSegment_;
-    RdsGroup part = groupOfType(2, twoChars(text, segment * 4), twoChars(text, segment * 4 + 2));
+    // 2B carries the PI again in block C and two characters in block D.
+    RdsGroup part = settings_.textVersionB
+                        ? groupOfType(2, settings_.programmeId, twoChars(text, static_cast<size_t>(segment) * 2))
+                        : groupOfType(2, twoChars(text, segment * 4), twoChars(text, segment * 4 + 2));
+    part.set(RdsField::VersionB, settings_.textVersionB ? 1 : 0);
     part.set(RdsField::TextAbFlag, abFlag_ ? 1 : 0);
     part.set(RdsField::TextSegment, static_cast<unsigned>(segment));
 
-    int segments = static_cast<int>(text.size() / 4);
+    int segments = static_cast<int>(text.size()) / charsPerTextSegment_;
     ++textSegmentsSent_;
     if (++textSegment_ == segments)
         textSegment_ = 0;

@@ -23,6 +23,14 @@ struct EncoderSettings {
     double passesPerText = 0;
     // Some stations change their text without toggling the A/B flag.
     bool abFlagChangesWithText = true;
+    // Some send only the segments a text needs, without a carriage return.
+    bool textEndMarker = true;
+    // 2B instead of 2A: texts of at most 32 characters, two a group.
+    bool textVersionB = false;
+    // Some stations alternate names (their name, their frequency), each for
+    // this many passes, from stationName on; empty for stationName alone.
+    std::vector<std::string> moreStationNames;
+    int passesPerName = 1;
 };
 
 class RdsEncoder : public GroupSource {
@@ -47,6 +55,10 @@ private:
     EncoderSettings settings_;
     uint64_t groupsSent_ = 0;
     int stationNameSegment_ = 0;
+    std::vector<std::string> names_;  // stationName, then moreStationNames, padded
+    size_t nameIndex_ = 0;
+    int namePasses_ = 0;  // of the name on air, since it came on
+    int charsPerTextSegment_ = 4;
     size_t textIndex_ = 0;
     int textSegment_ = 0;
     int textSegmentsSent_ = 0;  // of the text on air, since it came on

@@ -9,22 +9,32 @@
 // means the station changed its text without the flag, and only the pass
 // in progress is kept. A text is published when a pass receives its end (a
 // carriage return, or the last segment of the full length) and the kept
-// segments hold everything before it; a pass with holes must also have
-// received again a segment kept from before. So a segment lost in one pass
-// is filled from another, and a segment that disagrees with the pass is
-// never mixed in.
+// segments hold everything before it. A pass with holes must also have
+// received again a segment kept from before, and show that each kept
+// segment filling a hole is its own text's: every segment after the hole
+// came after that kept segment before, following the same start. Texts
+// that share their opening words and differ in two places would otherwise
+// be joined where each pass lost the other's difference.
 //
 // A short text without either end (many stations send a few segments and
 // start again at segment 0) is published when the same clean run of
-// segments 0..k, closed by segment 0 coming back, has been received twice:
-// a single run may have ended early only because the next segment was lost.
+// segments 0..k, closed by segment 0 coming back or by a change of the
+// flag right after segment k, has been received twice within the last
+// kRunsCounted runs: a single run may have ended early only because the
+// next segment was lost. A group of unknown type inside a run does not
+// break it, since the next segment's address tells whether the run went
+// on; one just before the close does, as it may have been segment k + 1,
+// and so do more than k after segment k, as they may have hidden another
+// text's 0..k. An end received, or a pass going on past a run, forgets the
+// runs: a pass of a text with an end, cut short by the next text, must not
+// meet its twin of the next turn.
 //
 // Error correction lets the odd bit error through unmarked. So a segment's
-// characters count only once they arrived the same way in one of the two
-// receptions of its address before (sent twice, or in the pass before,
-// under either flag); until then they leave a hole, as lost ones do, and
-// may change neither the kept segments nor what is shown. Only a run takes
-// them as they come: coming twice alike is what makes a run count.
+// characters count only once they arrived the same way at its address
+// before, after the same start (SegmentReceptions); until then they leave
+// a hole, as lost ones do, and may change neither the kept segments nor
+// what is shown. Only a run takes them as they come, and is published
+// only when the segments of its second coming all count.
 #pragma once
 
 #include <array>
@@ -40,9 +50,13 @@ public:
 
     explicit RadioTextAssembler(int charsPerSegment) : charsPerSegment_(charsPerSegment) { clear(); }
 
-    // Forgets the text, as at a change of the flag; what arrived at each
-    // address still counts.
+    // Forgets the text; what arrived at each address, and the runs, still
+    // count.
     void clear();
+    // The flag changed: the pass in progress ends its run, which is
+    // published when it came before (text() then holds it), and the text
+    // is forgotten.
+    bool flagChanged();
     // Forgets everything, as for another station.
     void reset();
 
@@ -62,9 +76,19 @@ private:
     static SegmentMask bit(int address) { return static_cast<SegmentMask>(1u << address); }
 
     bool takeWhole(int address, const char *chars);
+    // A hole at `address`: lost, or characters that do not count yet.
+    void hole(int address, const char *received);
+    // Whether the pass so far has a hole before `address`.
+    bool holeBefore(int address) const
+    {
+        auto before = static_cast<SegmentMask>(bit(address) - 1);
+        return (passWhole_ & before) != before;
+    }
     // Characters the pass received at an address, whether they count yet or not.
     void hear(int address, const char *chars);
     bool closeRun();
+    // The characters of the pass's segments 0..segments-1 as one value; never 0.
+    uint64_t runDigest(int segments) const;
     // The segment that ends the kept text: its first carriage return, or the last.
     int keptEnd() const;
     // Publishes the kept text if it is whole up to its end.
@@ -75,6 +99,7 @@ private:
         last_ = kNoPass;
         passWhole_ = 0;
         passConfirmed_ = false;
+        passFillsShown_ = true;
     }
 
     static constexpr int kNoPass = -1;
@@ -90,14 +115,28 @@ private:
     int last_ = kNoPass;  // the segment it received last, whole or not
     SegmentMask passWhole_ = 0;
     bool passConfirmed_ = false;                // received a kept segment again, alike
-    bool passClean_ = false;                    // no hole and no group of unknown type so far
+    bool passFillsShown_ = true;                // every segment after a hole came after the kept one
+    bool passClean_ = false;                    // no hole so far
     bool passHasEnd_ = false;                   // received a carriage return
     std::array<char, kMostChars> passChars_{};  // as received, for the run
     int unknownGroups_ = 0;                     // since the pass last grew
 
-    // The last clean run without an end, in segments; 0 for none.
+    // The last clean runs without an end, each as a digest of its length
+    // and characters; 0 for none. As many as a rotation of texts, each for
+    // a pass or two, closes in a turn; a run with a bit error that comes
+    // back alike within so few is a chance to be ignored.
+    static constexpr int kRunsCounted = 16;
+    std::array<uint64_t, kRunsCounted> runs_{};
+    int nextRun_ = 0;
+    int runsKept_ = 0;
+    // The characters of the run last published.
     std::array<char, kMostChars> run_{};
-    int runSegments_ = 0;
+    void forgetRuns()
+    {
+        runs_.fill(0);
+        nextRun_ = 0;
+        runsKept_ = 0;
+    }
 
     // The text last published: the start of the kept segments or of the run.
     bool textIsRun_ = false;

@@ -32,7 +32,7 @@ bool StationNameAssembler::segment(int address, const char *chars)
             endPass();
         return false;
     }
-    bool arrivedBefore = receptions_.arrivedBefore(address, chars, kCharsPerSegment);
+    bool arrivedBefore = receptions_.arrivedBefore(address, chars, kCharsPerSegment) != SegmentReceptions::Once;
     if (address == 0) {
         std::copy(chars, chars + kCharsPerSegment, slot);
         last_ = 0;

@@ -2,10 +2,11 @@
 // 0A/0B groups. A name counts only when one pass of the broadcast brought
 // all four segments in order, so that the characters of two names a station
 // scrolls through or alternates are never joined into one it never sent,
-// and only when each of those segments had arrived the same way in one of
-// the two receptions of its address before (sent twice in this pass, or in
-// the pass before), so that the characters of a bit error that error
-// correction let through are never shown.
+// and only when each of those segments had arrived the same way at its
+// address before, after the same start of the pass (sent twice in this
+// pass, or in one of the receptions of SegmentReceptions' window), so that
+// the characters of a bit error that error correction let through are
+// never shown, even where they make another name's segment.
 #pragma once
 
 #include <array>

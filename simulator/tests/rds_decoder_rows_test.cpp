@@ -432,6 +432,34 @@ const RowsCase kStationNameCases[] = {
      "C201 0002 E0CD 3020  0\n"
      "C201 0003 E0CD 464D  FM\n",
      {"2: pi C201", "9: ps 'RADIO ZU'", "21: ps ' 89,0 FM'"}},
+    // A bit error makes the other name's segment at that address ("  " into "0 "), after another start: "HITS0   " was never sent.
+    {"BitErrorMakingTheOtherNamesSegmentAfterAnotherStart",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 0000 E0CD 4849  HI\n"
+     "C201 0001 E0CD 5453  TS\n"
+     "C201 0002 E0CD 2020\n"
+     "C201 0003 E0CD 2020\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0000 E0CD 4849  HI\n"
+     "C201 0001 E0CD 5453  TS\n"
+     "C201 0002 E0CD 2020\n"
+     "C201 0003 E0CD 2020\n"
+     "C201 0000 E0CD 2038   8\n"
+     "C201 0001 E0CD 392C  9,\n"
+     "C201 0002 E0CD 3020  0\n"
+     "C201 0003 E0CD 464D  FM\n"
+     "C201 0000 E0CD 4849  HI\n"
+     "C201 0001 E0CD 5453  TS\n"
+     "C201 0002 E0CD 3020  0   (a bit error: a space became \"0\")\n"
+     "C201 0003 E0CD 2020\n"
+     "C201 0000 E0CD 4849  HI\n"
+     "C201 0001 E0CD 5453  TS\n"
+     "C201 0002 E0CD 2020\n"
+     "C201 0003 E0CD 2020\n",
+     {"2: pi C201", "13: ps 'HITS    '", "17: ps ' 89,0 FM'", "25: ps 'HITS    '"}},
     // A name scrolling a character a step, each segment sent twice in a row: every step shows.
     {"ScrollingNameEachSegmentSentTwiceInARow",
      "C201 1000 0000 0000  (1A)\n"
@@ -587,8 +615,8 @@ const RowsCase kRadioTextCases[] = {
      "C201 2003 6469 6F20  dio\n"
      "C201 2000 506F 7765  Powe\n"
      "C201 2001 7220 4869  r Hi\n"
-     "C201 ---- E0CD 5858  (block B lost)\n"
-     "C201 2002 7420 5261  t Ra\n"
+     "C201 2002 ---- 5261  (characters lost)\n"
+     "C201 1000 0000 0000  (1A)\n"
      "C201 2003 6469 6F20  dio\n"
      "C201 2000 506F 7765  Powe\n"
      "C201 2001 7220 4869  r Hi\n"
@@ -596,6 +624,47 @@ const RowsCase kRadioTextCases[] = {
      "C201 2003 6469 6F20  dio\n"
      "C201 2000 506F 7765  Powe\n",
      {"2: pi C201", "15: rt 'Power Hit Radio'"}},
+    // The unknown group inside the run was no segment of the text: segment 2 came next.
+    {"UnterminatedRunWithALostGroupInsideIsClean",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2000 506F 7765  Powe\n",
+     {"2: pi C201", "12: rt 'Power Hit Radio'"}},
+    // Three unknown groups after segment 2 may have been another text's 0..2: its segment 3 does not go on the run.
+    {"UnterminatedRunAfterAsManyLostGroupsAsCouldHideAnotherText",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2002 7574 2020  ut\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 5A55  o ZU\n"
+     "C201 2002 2038 392C   89,\n"
+     "C201 2003 3020 2020  0\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2002 7574 2020  ut\n"
+     "C201 ---- E0CD 5858  (block B lost: Radi)\n"
+     "C201 ---- E0CD 5858  (block B lost: o ZU)\n"
+     "C201 ---- E0CD 5858  (block B lost:  89,)\n"
+     "C201 2003 3020 2020  0\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2002 7574 2020  ut\n"
+     "C201 ---- E0CD 5858  (block B lost: Radi)\n"
+     "C201 ---- E0CD 5858  (block B lost: o ZU)\n"
+     "C201 ---- E0CD 5858  (block B lost:  89,)\n"
+     "C201 2003 3020 2020  0\n"
+     "C201 2000 4E6F 773A  Now:\n",
+     {"2: pi C201"}},
     // The unknown group before segment 0 may have been segment 4.
     {"UnterminatedRunEndingInALostGroupIsNotClean",
      "C201 1000 0000 0000  (1A)\n"
@@ -633,7 +702,7 @@ const RowsCase kRadioTextCases[] = {
      "C201 2002 7420 5261  t Ra\n"
      "C201 2000 506F 7765  Powe\n",
      {"2: pi C201"}},
-    // Segment 0 comes back under the other flag: a new text, not the end of this one.
+    // Segment 0 comes back under the other flag: a new text, and the end of this one's second clean run.
     {"UnterminatedTextWithTheFlagAboutToChange",
      "C201 1000 0000 0000  (1A)\n"
      "C201 2000 506F 7765  Powe\n"
@@ -644,6 +713,65 @@ const RowsCase kRadioTextCases[] = {
      "C201 2001 7220 4869  r Hi\n"
      "C201 2002 7420 5261  t Ra\n"
      "C201 2003 6469 6F20  dio\n"
+     "C201 2010 4E65 7874  Next\n",
+     {"2: pi C201", "10: rt 'Power Hit Radio'"}},
+    // One run, then the other flag: the run came once, and the new text's segment 0 begins no pass of it.
+    {"UnterminatedRunSeenOnceBeforeTheFlagChanges",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2010 4E65 7874  Next\n"
+     "C201 2011 7220 4869  r Hi\n"
+     "C201 2012 7420 5261  t Ra\n"
+     "C201 2013 6469 6F20  dio\n"
+     "C201 2010 4E65 7874  Next\n",
+     {"2: pi C201"}},
+    // The same run under one flag and then the other: whatever the flag did, it came twice.
+    {"UnterminatedTextResentUnderTheOtherFlag",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2010 506F 7765  Powe  (the other flag)\n"
+     "C201 2011 7220 4869  r Hi\n"
+     "C201 2012 7420 5261  t Ra\n"
+     "C201 2013 6469 6F20  dio\n"
+     "C201 2000 4E65 7874  Next  (the first flag again)\n",
+     {"2: pi C201", "10: rt 'Power Hit Radio'"}},
+    // Two passes a turn under alternating flags: the second run ends at the change of the flag.
+    {"UnterminatedTextTwoPassesUnderAlternatingFlags",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2010 4E65 7874  Next\n"
+     "C201 2011 3A20 5361  : Sa\n"
+     "C201 2012 696C 2020  il\n"
+     "C201 2010 4E65 7874  Next\n"
+     "C201 2011 3A20 5361  : Sa\n"
+     "C201 2012 696C 2020  il\n"
+     "C201 2000 506F 7765  Powe\n",
+     {"2: pi C201", "10: rt 'Power Hit Radio'", "16: rt 'Next: Sail'"}},
+    // A group of unknown type right before the change of the flag may have been segment 4.
+    {"UnterminatedRunEndingInALostGroupBeforeTheFlagChanges",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 2000 506F 7765  Powe\n"
+     "C201 2001 7220 4869  r Hi\n"
+     "C201 2002 7420 5261  t Ra\n"
+     "C201 2003 6469 6F20  dio\n"
+     "C201 ---- E0CD 5858  (block B lost)\n"
      "C201 2010 4E65 7874  Next\n",
      {"2: pi C201"}},
     // The flag flips at segment 2: the old text goes, the new one needs a pass from segment 0.
@@ -1138,6 +1266,114 @@ const RowsCase kRadioTextCases[] = {
      "C201 2002 3330 0D20  30\\r\n",
      {"2: pi C201", "19: rt 'Next: Sail'", "22: rt 'Radio ZU'", "25: rt 'News 07:30'", "28: rt 'Now: Shout'",
       "31: rt 'Next: Sail'", "34: rt 'Radio ZU'", "37: rt 'News 07:30'"}},
+    // Two texts sharing their opening words, each pass losing the other's difference: "Radio - Jazz at 10 - FM" was never sent.
+    {"HoleFilledOnlyFromTheSameText",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 2D20  o -\n"
+     "C201 2002 4E65 7773  News\n"
+     "C201 2003 2061 7420   at\n"
+     "C201 2004 3130 202D  10 -\n"
+     "C201 2005 2046 4D0D   FM\\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 2D20  o -\n"
+     "C201 2002 4A61 7A7A  Jazz\n"
+     "C201 2003 2061 7420   at\n"
+     "C201 2004 3131 202D  11 -\n"
+     "C201 2005 2046 4D0D   FM\\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 2D20  o -\n"
+     "C201 2002 4E65 7773  News\n"
+     "C201 2003 2061 7420   at\n"
+     "C201 2004 3130 202D  10 -\n"
+     "C201 2005 2046 4D0D   FM\\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 2D20  o -\n"
+     "C201 2002 4A61 7A7A  Jazz\n"
+     "C201 2003 2061 7420   at\n"
+     "C201 2004 ---- 202D  (characters lost: 11 -)\n"
+     "C201 2005 2046 4D0D   FM\\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 2D20  o -\n"
+     "C201 2002 ---- 7773  (characters lost: News)\n"
+     "C201 2003 2061 7420   at\n"
+     "C201 2004 3130 202D  10 -\n"
+     "C201 2005 2046 4D0D   FM\\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 2D20  o -\n"
+     "C201 2002 4A61 7A7A  Jazz\n"
+     "C201 2003 2061 7420   at\n"
+     "C201 2004 3131 202D  11 -\n"
+     "C201 2005 2046 4D0D   FM\\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 2D20  o -\n"
+     "C201 2002 4E65 7773  News\n"
+     "C201 2003 2061 7420   at\n"
+     "C201 2004 3130 202D  10 -\n"
+     "C201 2005 2046 4D0D   FM\\r\n",
+     {"2: pi C201", "19: rt 'Radio - News at 10 - FM'", "37: rt 'Radio - Jazz at 11 - FM'",
+      "43: rt 'Radio - News at 10 - FM'"}},
+    // After a hole nothing tells the start apart: "show" counts from two receptions back, past a bit error, and later fills a hole.
+    {"AfterAHoleASegmentCountsFromTwoReceptionsBack",
+     "C201 1000 0000 0000  (1A)\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 ---- 6720  (characters lost)\n"
+     "C201 2002 7368 6F75  shou  (a bit error)\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 ---- 6720  (characters lost)\n"
+     "C201 2002 7368 6F77  show  (two receptions back)\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 ---- 6F77  (characters lost)\n"
+     "C201 2003 0D20 2020  \\r\n"
+     "C201 2000 4D6F 726E  Morn\n"
+     "C201 2001 696E 6720  ing\n"
+     "C201 2002 7368 6F77  show\n"
+     "C201 2003 0D20 2020  \\r\n",
+     {"2: pi C201", "17: rt 'Morning show'"}},
+    // Three texts in turn under one flag, each segment sent twice: in the second turn the twin of " Sho" is lost, and the one reception counts after the start the repeat of "Now:" kept.
+    {"RepeatedSegmentKeepsThePassStart",
+     "C201 1000 0000 0000  (1A)\n"
+     "% turn 1\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2002 7574 0D20  ut\\r\n"
+     "C201 2002 7574 0D20  ut\\r\n"
+     "C201 2000 4E65 7874  Next\n"
+     "C201 2000 4E65 7874  Next\n"
+     "C201 2001 3A20 5361  : Sa\n"
+     "C201 2001 3A20 5361  : Sa\n"
+     "C201 2002 696C 0D20  il\\r\n"
+     "C201 2002 696C 0D20  il\\r\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2000 5261 6469  Radi\n"
+     "C201 2001 6F20 5A55  o ZU\n"
+     "C201 2001 6F20 5A55  o ZU\n"
+     "C201 2002 0D20 2020  \\r\n"
+     "C201 2002 0D20 2020  \\r\n"
+     "% turn 2\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2000 4E6F 773A  Now:\n"
+     "C201 2001 2053 686F   Sho\n"
+     "C201 2001 ---- 686F  (characters lost)\n"
+     "C201 2002 7574 0D20  ut\\r\n"
+     "C201 2002 7574 0D20  ut\\r\n"
+     "C201 2000 4E65 7874  Next\n"
+     "C201 2000 4E65 7874  Next\n"
+     "C201 2001 3A20 5361  : Sa\n"
+     "C201 2001 3A20 5361  : Sa\n"
+     "C201 2002 696C 0D20  il\\r\n"
+     "C201 2002 696C 0D20  il\\r\n",
+     {"2: pi C201", "7: rt 'Now: Shout'", "13: rt 'Next: Sail'", "19: rt 'Radio ZU'", "24: rt 'Now: Shout'",
+      "30: rt 'Next: Sail'"}},
     // The same characters 16 receptions of the address back still count: the far end of the bound.
     {"SameCharactersSixteenReceptionsBackCount",
      "C201 1000 0000 0000  (1A)\n"
