@@ -24,6 +24,7 @@
 #include "library.h"
 #include "program_folder.h"
 #include "scratch_folder.h"
+#include "thread_snapshot.h"
 #include "wait_for.h"
 #include "windows_ui.h"
 
@@ -1126,67 +1127,6 @@ BOOL CALLBACK CollectBox(HWND window, LPARAM parameter)
     return TRUE;
 }
 
-// The environment of this process with one variable set anew.
-std::wstring EnvironmentWith(const std::wstring &name, const std::wstring &value)
-{
-    std::wstring block;
-    wchar_t *strings = GetEnvironmentStringsW();
-    for (const wchar_t *entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1)
-        if (_wcsnicmp(entry, (name + L"=").c_str(), name.size() + 1) != 0)
-            block.append(entry).push_back(L'\0');
-    FreeEnvironmentStringsW(strings);
-    block.append(name + L"=" + value).push_back(L'\0');
-    return block;
-}
-
-// Where each thread of a process that stopped getting on waits: winedbg's
-// backtraces of its threads, bounded in time.
-std::string BacktracesOf(DWORD processId)
-{
-    const std::wstring path = TemporaryFile(L"velmaro-setup-backtraces.txt");
-    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-    HANDLE output = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS, 0, nullptr);
-    if (output == INVALID_HANDLE_VALUE)
-        return "no backtraces: cannot write " + Narrow(path) + ", error " + std::to_string(GetLastError());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = startup.hStdError = output;
-    PROCESS_INFORMATION debugger{};
-    std::wstring line = L"winedbg --command \"bt all\"";
-    // The guest keeps winedbg from answering crashes; asked for by name, it runs.
-    std::wstring environment = EnvironmentWith(L"WINEDLLOVERRIDES", L"mscoree,mshtml=");
-    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                                        environment.data(), nullptr, &startup, &debugger);
-    const DWORD error = GetLastError();
-    CloseHandle(output);
-    if (!started)
-        return "no backtraces: winedbg did not start, error " + std::to_string(error);
-    CloseHandle(debugger.hThread);
-    const bool ended = WaitForSingleObject(debugger.hProcess, 120000) == WAIT_OBJECT_0;
-    if (!ended)
-        TerminateProcess(debugger.hProcess, 1);
-    CloseHandle(debugger.hProcess);
-
-    char process[32];
-    snprintf(process, sizeof process, " in process %04lx ", static_cast<unsigned long>(processId));
-    const std::string all = ReadFile(path);
-    DeleteFileW(path.c_str());
-    const std::string heading = "Backtracing for thread ";
-    std::string ours;
-    for (size_t at = all.find(heading); at != std::string::npos;) {
-        const size_t next = all.find(heading, at + heading.size());
-        const std::string thread = all.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        if (thread.find(process) < thread.find('\n'))
-            ours += thread;
-        at = next;
-    }
-    if (ours.empty())
-        return "no backtrace of process " + std::to_string(processId) + (ended ? "" : " (winedbg cut off)") +
-               "; winedbg said: " + all.substr(0, 2000);
-    return ours;
-}
-
 // What a person would see of the setup when a step did not come: the
 // wizard's main button, the texts of its page (what it is doing), any box
 // over it and the log's last lines; and for a wizard that is still busy,
@@ -1210,7 +1150,7 @@ std::string WhatTheSetupShows(HWND wizard)
     const std::string log = LogOf(SetupLog);
     seen += shown.texts + " | the log ends: " + log.substr(log.size() > 600 ? log.size() - 600 : 0);
     if (busy && shown.texts.empty())
-        seen += " | its threads:\n" + BacktracesOf(shown.processId);
+        seen += " | its threads: " + ThreadsOf(shown.processId);
     return seen;
 }
 
