@@ -23,6 +23,7 @@
 #include "journal.h"
 #include "library.h"
 #include "program_folder.h"
+#include "retries.h"
 #include "scratch_folder.h"
 #include "thread_snapshot.h"
 #include "wait_for.h"
@@ -152,11 +153,18 @@ long RunAndWait(const std::wstring &commandLine, DWORD timeoutMs = SetupTimeoutM
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    // Wine now and then fails to start a program at all (seen once in a
-    // fresh clone's run, the setup's error unknown): said, and tried once more.
+    // Wine now and then fails to start a program at all (the setup's copy of
+    // the uninstaller, error unknown; fmctl.exe elsewhere, error 1359: the new
+    // process ended before its start was done). Such a start never ran, so it
+    // is made once more, and counted with the run's retries; a second failure
+    // fails the test.
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
-        std::fprintf(stderr, "could not start %s: error %lu; starting it once more\n", Narrow(commandLine).c_str(),
-                     GetLastError());
+        const DWORD error = GetLastError();
+        const std::wstring program = commandLine.substr(0, commandLine.find(L".exe") + 4);
+        const std::string what = "wine did not start " + Narrow(program.substr(program.find_last_of(L"\\") + 1)) +
+                                 " (CreateProcessW error " + std::to_string(error) + ")";
+        std::fprintf(stderr, "%s; starting it once more\n", what.c_str());
+        CountRetry(what);
         Sleep(200);
         line = commandLine;
         if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
