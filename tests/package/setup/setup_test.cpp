@@ -1208,15 +1208,18 @@ TEST_F(SetupTest, WarnsWithoutRefusingWhenTheFolderHoldsNoZelvane)
     EXPECT_NE(warning.find(L"holds no Zelvane.exe"), std::wstring::npos) << Narrow(warning);
     EXPECT_NE(warning.find(L"Install into this folder anyway?"), std::wstring::npos) << Narrow(warning);
 
-    // No: back on the folder page, nothing installed.
-    PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+    // No: back on the folder page, nothing installed. The box is waited for
+    // to go first: the folder page's "Install" stands behind it all along,
+    // and a click posted before it has gone would find the same box again.
+    ASSERT_TRUE(PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0)) << GetLastError();
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(question); }, PageTimeoutMs)) << "No did not close the box";
     ASSERT_TRUE(ClickWhenShown(wizard, L"Install")) << "not back on the folder page";
     EXPECT_EQ(Listed(Added(TreeOf(Host()))), Listed({}));
 
     // Yes: installed there all the same.
     question = WaitForBox(setup.ProcessId(), wizard, {IDYES, IDNO});
     ASSERT_TRUE(question != nullptr) << "no warning the second time";
-    PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+    ASSERT_TRUE(PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0)) << GetLastError();
     ASSERT_TRUE(ClickWhenShown(wizard, L"Finish")) << "no finish page";
     EXPECT_EQ(setup.ExitCode(), Done);
     EXPECT_EQ(Listed(Added(TreeOf(Host()))), Listed(OurFiles()));
