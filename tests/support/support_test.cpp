@@ -8,7 +8,9 @@
 
 #include "held_file.h"
 #include "journal.h"
+#include "retries.h"
 #include "scratch_folder.h"
+#include "setup_step.h"
 
 namespace {
 // Sets a variable for the object's life, then puts back what was there.
@@ -170,4 +172,51 @@ TEST(SupportHeldFile, AFileThatCannotBeHeldFailsTheTest)
 {
     ScratchFolder folder{ScratchFolder::KeepCurrentDirectory};
     EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(HeldFile(folder.Below(L"missing.ini")).Held()), "hold open");
+}
+
+// Wine's own name of a Windows path on the Unix side, as the run's scripts
+// would give VELMARO_RETRIES; empty outside Wine.
+std::string UnixPathOf(const std::wstring &path)
+{
+    using ToUnix = char *(CDECL *)(const wchar_t *);
+    auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char *unix = toUnix != nullptr ? toUnix(path.c_str()) : nullptr;
+    const std::string name = unix != nullptr ? unix : "";
+    if (unix != nullptr)
+        HeapFree(GetProcessHeap(), 0, unix);
+    return name;
+}
+
+TEST(SupportRetries, AUnixPathIsNamedThroughTheZDrive)
+{
+    EXPECT_EQ(WindowsPathOfUnixPath("/tmp/run 1/retries.txt"), L"Z:\\tmp\\run 1\\retries.txt");
+    EXPECT_EQ(WindowsPathOfUnixPath("/"), L"Z:\\");
+}
+
+TEST(SupportRetries, EachRetryIsALineNamingTheTestAppendedToTheRunsFile)
+{
+    ScratchFolder folder{ScratchFolder::KeepCurrentDirectory};
+    const std::wstring retries = folder.Below(L"retries.txt");
+    ASSERT_TRUE(folder.Write(L"retries.txt", "wine did not start fmctl.exe in FmctlDoctor.Earlier\n"));
+    const std::string unix = UnixPathOf(retries);
+    ASSERT_EQ(unix.compare(0, 1, "/"), 0) << "no Unix path for " << std::string(retries.begin(), retries.end());
+    {
+        EnvironmentVariable named(L"VELMARO_RETRIES", std::wstring(unix.begin(), unix.end()));
+        ASSERT_TRUE(named.Set());
+        CountRetry("wine did not start VelmaroFM-Uninstall.exe (CreateProcessW error 1359)");
+        CountRetry("wine did not start fmctl.exe (CreateProcessW error 2)");
+    }
+    const std::string counted = ReadWholeFile(retries, "the retries");
+    EXPECT_EQ(counted, "wine did not start fmctl.exe in FmctlDoctor.Earlier\n"
+                       "wine did not start VelmaroFM-Uninstall.exe (CreateProcessW error 1359) in "
+                       "SupportRetries.EachRetryIsALineNamingTheTestAppendedToTheRunsFile\n"
+                       "wine did not start fmctl.exe (CreateProcessW error 2) in "
+                       "SupportRetries.EachRetryIsALineNamingTheTestAppendedToTheRunsFile\n");
+
+    // Unset, nothing is written anywhere.
+    EnvironmentVariable unset(L"VELMARO_RETRIES", L"");
+    SetEnvironmentVariableW(L"VELMARO_RETRIES", nullptr);
+    CountRetry("wine did not start x.exe (CreateProcessW error 5)");
+    EXPECT_EQ(ReadWholeFile(retries, "the retries"), counted);
 }

@@ -23,7 +23,9 @@
 #include "journal.h"
 #include "library.h"
 #include "program_folder.h"
+#include "retries.h"
 #include "scratch_folder.h"
+#include "thread_snapshot.h"
 #include "wait_for.h"
 #include "windows_ui.h"
 
@@ -151,11 +153,18 @@ long RunAndWait(const std::wstring &commandLine, DWORD timeoutMs = SetupTimeoutM
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    // Wine now and then fails to start a program at all (seen once in a
-    // fresh clone's run, the setup's error unknown): said, and tried once more.
+    // Wine now and then fails to start a program at all (the setup's copy of
+    // the uninstaller, error unknown; fmctl.exe elsewhere, error 1359: the new
+    // process ended before its start was done). Such a start never ran, so it
+    // is made once more, and counted with the run's retries; a second failure
+    // fails the test.
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
-        std::fprintf(stderr, "could not start %s: error %lu; starting it once more\n", Narrow(commandLine).c_str(),
-                     GetLastError());
+        const DWORD error = GetLastError();
+        const std::wstring program = commandLine.substr(0, commandLine.find(L".exe") + 4);
+        const std::string what = "wine did not start " + Narrow(program.substr(program.find_last_of(L"\\") + 1)) +
+                                 " (CreateProcessW error " + std::to_string(error) + ")";
+        std::fprintf(stderr, "%s; starting it once more\n", what.c_str());
+        CountRetry(what);
         Sleep(200);
         line = commandLine;
         if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
@@ -1126,67 +1135,6 @@ BOOL CALLBACK CollectBox(HWND window, LPARAM parameter)
     return TRUE;
 }
 
-// The environment of this process with one variable set anew.
-std::wstring EnvironmentWith(const std::wstring &name, const std::wstring &value)
-{
-    std::wstring block;
-    wchar_t *strings = GetEnvironmentStringsW();
-    for (const wchar_t *entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1)
-        if (_wcsnicmp(entry, (name + L"=").c_str(), name.size() + 1) != 0)
-            block.append(entry).push_back(L'\0');
-    FreeEnvironmentStringsW(strings);
-    block.append(name + L"=" + value).push_back(L'\0');
-    return block;
-}
-
-// Where each thread of a process that stopped getting on waits: winedbg's
-// backtraces of its threads, bounded in time.
-std::string BacktracesOf(DWORD processId)
-{
-    const std::wstring path = TemporaryFile(L"velmaro-setup-backtraces.txt");
-    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-    HANDLE output = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS, 0, nullptr);
-    if (output == INVALID_HANDLE_VALUE)
-        return "no backtraces: cannot write " + Narrow(path) + ", error " + std::to_string(GetLastError());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = startup.hStdError = output;
-    PROCESS_INFORMATION debugger{};
-    std::wstring line = L"winedbg --command \"bt all\"";
-    // The guest keeps winedbg from answering crashes; asked for by name, it runs.
-    std::wstring environment = EnvironmentWith(L"WINEDLLOVERRIDES", L"mscoree,mshtml=");
-    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                                        environment.data(), nullptr, &startup, &debugger);
-    const DWORD error = GetLastError();
-    CloseHandle(output);
-    if (!started)
-        return "no backtraces: winedbg did not start, error " + std::to_string(error);
-    CloseHandle(debugger.hThread);
-    const bool ended = WaitForSingleObject(debugger.hProcess, 120000) == WAIT_OBJECT_0;
-    if (!ended)
-        TerminateProcess(debugger.hProcess, 1);
-    CloseHandle(debugger.hProcess);
-
-    char process[32];
-    snprintf(process, sizeof process, " in process %04lx ", static_cast<unsigned long>(processId));
-    const std::string all = ReadFile(path);
-    DeleteFileW(path.c_str());
-    const std::string heading = "Backtracing for thread ";
-    std::string ours;
-    for (size_t at = all.find(heading); at != std::string::npos;) {
-        const size_t next = all.find(heading, at + heading.size());
-        const std::string thread = all.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        if (thread.find(process) < thread.find('\n'))
-            ours += thread;
-        at = next;
-    }
-    if (ours.empty())
-        return "no backtrace of process " + std::to_string(processId) + (ended ? "" : " (winedbg cut off)") +
-               "; winedbg said: " + all.substr(0, 2000);
-    return ours;
-}
-
 // What a person would see of the setup when a step did not come: the
 // wizard's main button, the texts of its page (what it is doing), any box
 // over it and the log's last lines; and for a wizard that is still busy,
@@ -1210,7 +1158,7 @@ std::string WhatTheSetupShows(HWND wizard)
     const std::string log = LogOf(SetupLog);
     seen += shown.texts + " | the log ends: " + log.substr(log.size() > 600 ? log.size() - 600 : 0);
     if (busy && shown.texts.empty())
-        seen += " | its threads:\n" + BacktracesOf(shown.processId);
+        seen += " | its threads: " + ThreadsOf(shown.processId);
     return seen;
 }
 
@@ -1260,15 +1208,18 @@ TEST_F(SetupTest, WarnsWithoutRefusingWhenTheFolderHoldsNoZelvane)
     EXPECT_NE(warning.find(L"holds no Zelvane.exe"), std::wstring::npos) << Narrow(warning);
     EXPECT_NE(warning.find(L"Install into this folder anyway?"), std::wstring::npos) << Narrow(warning);
 
-    // No: back on the folder page, nothing installed.
-    PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+    // No: back on the folder page, nothing installed. The box is waited for
+    // to go first: the folder page's "Install" stands behind it all along,
+    // and a click posted before it has gone would find the same box again.
+    ASSERT_TRUE(PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0)) << GetLastError();
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(question); }, PageTimeoutMs)) << "No did not close the box";
     ASSERT_TRUE(ClickWhenShown(wizard, L"Install")) << "not back on the folder page";
     EXPECT_EQ(Listed(Added(TreeOf(Host()))), Listed({}));
 
     // Yes: installed there all the same.
     question = WaitForBox(setup.ProcessId(), wizard, {IDYES, IDNO});
     ASSERT_TRUE(question != nullptr) << "no warning the second time";
-    PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+    ASSERT_TRUE(PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0)) << GetLastError();
     ASSERT_TRUE(ClickWhenShown(wizard, L"Finish")) << "no finish page";
     EXPECT_EQ(setup.ExitCode(), Done);
     EXPECT_EQ(Listed(Added(TreeOf(Host()))), Listed(OurFiles()));
