@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frequency.h"
+#include "serial_ports.h"
 
 const wchar_t Usage[] =
     L"usage: fmctl [--host FOLDER] [--json] COMMAND [ARGUMENTS]\r\n"
@@ -16,21 +17,26 @@ const wchar_t Usage[] =
     L"  rds [--watch SECONDS]  station name, radio text and clock time; with --watch,\r\n"
     L"                         a line at each change until the time is up or Ctrl+C\r\n"
     L"  configure              the plug-in's configuration dialog: port and volume\r\n"
+    L"  configure --port N [--volume LEVEL]\r\n"
+    L"                         write port N (1..255), and LEVEL (1..15) when given, into\r\n"
+    L"                         plugins.ini without the dialog\r\n"
     L"  doctor [--open]        check the installation; --open also opens the receiver\r\n"
     L"  survey [--from MHZ] [--to MHZ] [--rds-wait SECONDS]\r\n"
     L"                         every station the receiver can hear from 87.5 (or --from) to\r\n"
     L"                         108.0 (or --to) MHz: signal, name and text, with up to 10 s\r\n"
     L"                         (0..60) for each station's RDS; Ctrl+C ends it early\r\n"
-    L"  ports [--probe]        the serial ports: free, in use or missing, and which one\r\n"
+    L"  ports [--probe [--use]]\r\n"
+    L"                         the serial ports: free, in use or missing, and which one\r\n"
     L"                         plugins.ini names; --probe opens the receiver on each free\r\n"
-    L"                         port through gpstmc.dll and says where one answered\r\n"
+    L"                         port through gpstmc.dll and says where one answered; --use\r\n"
+    L"                         writes that port into plugins.ini when exactly one answered\r\n"
     L"\r\n"
     L"  --host FOLDER          the folder that holds Zelvane.exe (default: fmctl.exe's folder)\r\n"
     L"  --json                 every output line is one JSON object\r\n"
     L"\r\n"
-    L"Exit status: 0 done (doctor: no fault; ports --probe: a receiver answered), 1 a fault\r\n"
-    L"was found, the receiver did not open, no receiver answered the probe, or configure\r\n"
-    L"could not save the settings, 2 a usage error.";
+    L"Exit status: 0 done (doctor: no fault; ports --probe: a receiver answered; --use: its\r\n"
+    L"port is set), 1 a fault was found, the receiver did not open, no receiver answered\r\n"
+    L"the probe, --use set no port, or the settings could not be saved, 2 a usage error.";
 
 namespace {
 // A whole decimal number from low to high, nothing else in the text.
@@ -107,16 +113,57 @@ bool ParseSurveyArguments(const std::vector<std::wstring> &rest, Options &option
     return true;
 }
 
+// configure --port N [--volume LEVEL], in either order, each once; --json
+// may come here too. Without --port, the dialog.
+bool ParseConfigureArguments(const std::vector<std::wstring> &rest, Options &options, std::wstring &problem)
+{
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const std::wstring &option = rest[i];
+        if (option == L"--json") {
+            options.json = true;
+            continue;
+        }
+        if (option != L"--port" && option != L"--volume") {
+            problem = L"configure takes only --port N and --volume LEVEL, not \"" + option + L"\"";
+            return false;
+        }
+        const bool port = option == L"--port";
+        if ((port ? options.port : options.settingsVolume) != 0) {
+            problem = L"configure takes " + option + L" once";
+            return false;
+        }
+        if (i + 1 == rest.size()) {
+            problem = option + L" needs a value";
+            return false;
+        }
+        const std::wstring &value = rest[++i];
+        if (port && !ParseWhole(value, LowestPort, HighestPort, options.port)) {
+            problem = L"--port takes the number n of COMn, a whole number from 1 to 255, not \"" + value + L"\"";
+            return false;
+        }
+        if (!port && !ParseWhole(value, 1, 15, options.settingsVolume)) {
+            problem = L"--volume takes a level, a whole number from 1 to 15, not \"" + value + L"\"";
+            return false;
+        }
+    }
+    if (options.settingsVolume != 0 && options.port == 0) {
+        problem = L"configure --volume needs --port as well";
+        return false;
+    }
+    return true;
+}
+
 bool ParseArguments(const std::vector<std::wstring> &rest, Options &options, std::wstring &problem)
 {
     const size_t count = rest.size();
     switch (options.command) {
     case Command::Info:
     case Command::Signal:
-    case Command::Configure:
         if (count == 0)
             return true;
         break;
+    case Command::Configure:
+        return ParseConfigureArguments(rest, options, problem);
     case Command::Tune:
         if (count == 1 && ParseMegahertz(rest[0], options.kilohertz))
             return true;
@@ -162,8 +209,11 @@ bool ParseArguments(const std::vector<std::wstring> &rest, Options &options, std
         for (const std::wstring &option : rest) {
             if (option == L"--json") {
                 options.json = true;
+            } else if (option == L"--use" && !options.use) {
+                options.use = true;
             } else if (option != L"--probe") {
-                problem = L"ports takes only --probe, not \"" + option + L"\"";
+                problem = option == L"--use" ? L"ports takes --use once"
+                                             : L"ports takes only --probe and --use, not \"" + option + L"\"";
                 return false;
             } else if (options.probe) {
                 problem = L"ports takes --probe once";
@@ -171,6 +221,10 @@ bool ParseArguments(const std::vector<std::wstring> &rest, Options &options, std
             } else {
                 options.probe = true;
             }
+        }
+        if (options.use && !options.probe) {
+            problem = L"ports --use needs --probe: it writes the port the probe found";
+            return false;
         }
         return true;
     }

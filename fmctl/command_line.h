@@ -23,6 +23,8 @@ struct Options {
     uint32_t fromKilohertz = BandLowKilohertz, toKilohertz = BandHighKilohertz;  // survey
     int rdsWaitSeconds = 10;                                                     // survey
     bool probe = false;                                                          // ports
+    bool use = false;                                                            // ports --probe --use
+    int port = 0, settingsVolume = 0;  // configure --port N [--volume LEVEL]; 0 when not given
 };
 
 // False with what is wrong in problem.

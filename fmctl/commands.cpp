@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "configure_port.h"
 #include "file_version.h"
 #include "frequency.h"
 #include "loaded_plugin.h"
@@ -195,6 +196,9 @@ int RunPluginCommand(const Options &options, const Installation &installation)
     // Needs no plug-in: the receiver library alone, and only with --probe.
     if (options.command == Command::Ports)
         return Ports(options, installation);
+    // Written as the dialog writes it, without the plug-in.
+    if (options.command == Command::Configure && options.port != 0)
+        return ConfigurePort(options, installation);
     LoadedPlugin plugin;
     std::wstring error;
     if (!plugin.Load(installation, error)) {

@@ -63,15 +63,14 @@ PluginSettings ReadPluginSettings(const std::wstring &file)
 // neither truncated nor written; with no file yet, the folder is opened
 // asking for the right to add a file, which the system grants or refuses
 // by the folder's access rules alone.
-DWORD Installation::SettingsWriteError() const
+DWORD SettingsFileWriteError(const std::wstring &file)
 {
-    const std::wstring file = SettingsPath();
     HANDLE handle = INVALID_HANDLE_VALUE;
     if (FileExists(file)) {
         handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                              nullptr);
     } else {
-        const std::wstring folder = SettingsFolder();
+        const std::wstring folder = file.substr(0, file.find_last_of(L'\\'));
         if (!FolderExists(folder))
             return ERROR_PATH_NOT_FOUND;
         handle = CreateFileW(folder.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -82,6 +81,8 @@ DWORD Installation::SettingsWriteError() const
     CloseHandle(handle);
     return ERROR_SUCCESS;
 }
+
+DWORD Installation::SettingsWriteError() const { return SettingsFileWriteError(SettingsPath()); }
 
 std::wstring Installation::VirtualStoreCopy() const
 {

@@ -51,4 +51,8 @@ private:
 };
 
 bool FileExists(const std::wstring &path);
+// Whether this account could write this settings file now, as the profile
+// functions write it: 0 if so, else the system's error code (see
+// Installation::SettingsWriteError), ERROR_PATH_NOT_FOUND without its folder.
+DWORD SettingsFileWriteError(const std::wstring &file);
 bool FolderExists(const std::wstring &path);

@@ -117,6 +117,15 @@ Record &Record::Null(const char *key)
     return *this;
 }
 
+Record &Record::Texts(const char *key, const std::vector<std::wstring> &values)
+{
+    std::wstring json = L"[";
+    for (size_t i = 0; i < values.size(); ++i)
+        json += (i > 0 ? L"," : L"") + JsonString(values[i]);
+    fields_.push_back({key, json + L"]"});
+    return *this;
+}
+
 std::wstring Record::Json() const
 {
     std::wstring json = L"{";

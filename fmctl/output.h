@@ -16,6 +16,8 @@ public:
     Record &Decimal(const char *key, const std::wstring &value);
     Record &Flag(const char *key, bool value);
     Record &Null(const char *key);
+    // An array of texts: ["a", "b"], or [] when there are none.
+    Record &Texts(const char *key, const std::vector<std::wstring> &values);
     std::wstring Json() const;
 
 private:

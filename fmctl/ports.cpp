@@ -1,8 +1,10 @@
 #include "ports.h"
 
+#include "configure_port.h"
 #include "console_stop.h"
 #include "frequency.h"
 #include "output.h"
+#include "probe_progress.h"
 #include "receiver_probe.h"
 #include "serial_ports.h"
 
@@ -104,6 +106,7 @@ int Ports(const Options &options, const Installation &installation)
     }
     // Before the first port is opened, so that Ctrl+C closes it again.
     ConsoleStop stop;
+    ProbeProgress progress(options.json);
     const std::vector<SerialPort> ports = ListSerialPorts(configured);
 
     std::vector<int> free, answered;
@@ -132,7 +135,9 @@ int Ports(const Options &options, const Installation &installation)
             EmitPort(options, now, port.number == configured, nullptr);
             continue;
         } else {
+            progress.Trying(port.number, FreePortsAfter(ports, port));
             result = probe.Probe(port.number, stop);
+            progress.Clear();
         }
         timedOut |= result.outcome == ProbeResult::TimedOut;
         if (result.outcome == ProbeResult::Answered)
@@ -163,8 +168,16 @@ int Ports(const Options &options, const Installation &installation)
         return ExitDone;
     }
 
+    PortUse use;
+    if (options.use)
+        use = UseAnsweredPort(installation, answered,
+                              interrupted ? L"the probe was stopped before every free port was tried"
+                              : timedOut  ? L"a port gave no answer in time, so the ports after it were not tried"
+                                          : L"");
     std::wstring next;
-    if (!answered.empty() && answered.front() != configured)
+    if (!use.written.empty() && !use.failed)
+        next = L"restart Zelvane, which reads the port when it starts.";
+    else if (!answered.empty() && answered.front() != configured)
         next = L"run \"fmctl configure\" and set COM Port to " + std::to_wstring(answered.front()) +
                L", then restart Zelvane.";
     summary.Number("probed", static_cast<long long>(free.size()))
@@ -172,10 +185,14 @@ int Ports(const Options &options, const Installation &installation)
     answered.empty() ? summary.Null("receiver_port") : summary.Number("receiver_port", answered.front());
     next.empty() ? summary.Null("next") : summary.Text("next", next);
     summary.Flag("interrupted", interrupted).Flag("timed_out", timedOut);
+    if (options.use)
+        AddPortUse(summary, use);
     if (!answered.empty()) {
         plain = L"A receiver answered on " + List(answered) + L". " + plain;
         if (answered.size() > 1)
             plain += L" More than one answered: the port of the one you mean is among these.";
+        if (options.use)
+            plain += PortUseText(use);
         plain += next.empty() ? std::wstring(L" Nothing to change.") : L" Next: " + next;
     } else if (free.empty()) {
         plain = L"No serial port is free to probe. " + plain +
@@ -190,6 +207,10 @@ int Ports(const Options &options, const Installation &installation)
                  L" s and the receiver library is still busy there: no later port was tried.";
     if (interrupted)
         plain += L" Stopped: the ports after it were not tried.";
+    if (options.use && answered.empty())
+        plain += PortUseText(use);
     Emit(options.json, summary, plain);
+    if (options.use)
+        return use.used != 0 ? ExitDone : ExitFault;
     return answered.empty() ? ExitFault : ExitDone;
 }

@@ -3,57 +3,13 @@
 #include <windows.h>
 
 #include "commands.h"
+#include "console_progress.h"
 #include "frequency.h"
 #include "output.h"
 #include "rds_reading.h"
 
 namespace {
 const int32_t KilohertzPerChannel = 100;
-
-// A line on standard error that each update overwrites, written only when
-// standard error is a console: a file, a pipe or a JSON reader gets none of it.
-class Progress {
-public:
-    Progress() : handle_(GetStdHandle(STD_ERROR_HANDLE))
-    {
-        DWORD mode;
-        console_ = handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE && GetConsoleMode(handle_, &mode);
-    }
-    ~Progress() { Clear(); }
-    Progress(const Progress &) = delete;
-    Progress &operator=(const Progress &) = delete;
-
-    void Show(const std::wstring &text)
-    {
-        if (!console_)
-            return;
-        std::wstring line = L"\r" + text;
-        if (text.size() < shownUnits_)
-            line.append(shownUnits_ - text.size(), L' ');  // wipes the rest of a longer one
-        Write(line);
-        shownUnits_ = text.size();
-    }
-
-    // Before a line of output, which would otherwise run into it.
-    void Clear()
-    {
-        if (!console_ || shownUnits_ == 0)
-            return;
-        Write(L"\r" + std::wstring(shownUnits_, L' ') + L"\r");
-        shownUnits_ = 0;
-    }
-
-private:
-    void Write(const std::wstring &text)
-    {
-        DWORD written;
-        WriteConsoleW(handle_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    }
-
-    HANDLE handle_;
-    bool console_ = false;
-    size_t shownUnits_ = 0;
-};
 
 struct Station {
     int32_t kilohertz = 0;
@@ -114,7 +70,7 @@ int Survey(const Options &options, ReceiverSession &session, LoadedPlugin &plugi
     const DWORD start = GetTickCount();
     const int32_t to = static_cast<int32_t>(options.toKilohertz);
     const DWORD rdsWaitMs = static_cast<DWORD>(options.rdsWaitSeconds) * 1000;
-    Progress progress;
+    ConsoleProgress progress;
     if (!options.json)
         WriteOut(Heading);
     // Output that cannot be written ends the survey at once: nobody reads it.

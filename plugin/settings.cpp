@@ -36,26 +36,11 @@ void ReadSettings()
         static_cast<uint16_t>(GetPrivateProfileIntW(SettingsSection, VolumeKey, VolumeDefault, SettingsPath));
 }
 
-namespace {
-// The profile function's answer alone tells whether the key was written: on
-// success it leaves a last error that means nothing.
-DWORD WriteKey(const wchar_t *key, const wchar_t *text)
-{
-    if (WritePrivateProfileStringW(SettingsSection, key, text, SettingsPath))
-        return ERROR_SUCCESS;
-    const DWORD error = GetLastError();
-    return error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT;
-}
-}
-
 DWORD WriteSettings()
 {
     if (SettingsPath[0] == L'\0')
         return ERROR_FILENAME_EXCED_RANGE;
-    wchar_t text[16];
-    wsprintfW(text, L"%d", ComPort);
-    const DWORD portError = WriteKey(ComPortKey, text);
-    wsprintfW(text, L"%u", static_cast<unsigned>(StoredVolume));
-    const DWORD volumeError = WriteKey(VolumeKey, text);
+    const DWORD portError = WriteSettingsNumber(SettingsPath, ComPortKey, ComPort);
+    const DWORD volumeError = WriteSettingsNumber(SettingsPath, VolumeKey, StoredVolume);
     return portError != ERROR_SUCCESS ? portError : volumeError;
 }

@@ -1,7 +1,8 @@
 // Where the plug-in keeps its settings and how they lie there: one
 // description for the plug-in, which reads and writes them, and for fmctl,
-// which reads them, checks them and says where they are. Whatever fmctl tells
-// a user about the settings is right only as long as this is the one copy.
+// which reads them, checks them, says where they are and writes a port and a
+// level without the dialog. Whatever fmctl tells a user about the settings,
+// and whatever it writes, is right only as long as this is the one copy.
 #pragma once
 
 #include <windows.h>
@@ -30,3 +31,9 @@ const int32_t VolumeDefault = 14;
 const size_t SettingsPathLimit = MAX_PATH;
 // The longest host folder whose settings path fits ("\" and the file after it).
 const size_t LongestHostFolder = SettingsPathLimit - 1 - 1 - (sizeof SettingsFileBelowHost / sizeof(wchar_t) - 1);
+
+// Stores one key of the plug-in's section in file, the number formatted as
+// the plug-in writes it ("%d"), with WritePrivateProfileStringW: the one way
+// the settings are written, by the dialog and by fmctl alike. Returns 0 when
+// it was written, else the system's error code (settings_file.cpp).
+DWORD WriteSettingsNumber(const wchar_t *file, const wchar_t *key, int32_t number);

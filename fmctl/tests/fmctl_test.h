@@ -24,5 +24,17 @@ Calls Session(std::initializer_list<std::string> middle);
 // line that is not one.
 std::vector<JsonObject> JsonLines(const Finished &finished);
 
+// A value as the tests compare it: a string's text, a number or flag as
+// written, "null", or "(none)" when the line lacks the key.
+std::string Field(const JsonObject &object, const char *key);
+
+// The system's text for an error code, without its closing full stop.
+std::wstring SystemText(DWORD error);
+
+// The lines of "ports --probe --json" without the progress lines that come
+// before each port is opened ({"probing": n, "name": "COMn", ...}); a test
+// failure for each progress line not followed by the line of its own port.
+std::vector<JsonObject> WithoutProgress(const std::vector<JsonObject> &lines);
+
 // What a run printed, for the failure message.
 std::string Shown(const Finished &finished);

@@ -25,6 +25,40 @@ std::vector<JsonObject> JsonLines(const Finished &finished)
     return objects;
 }
 
+std::string Field(const JsonObject &object, const char *key)
+{
+    const auto found = object.find(key);
+    if (found == object.end())
+        return "(none)";
+    return found->second.kind == JsonValue::Null ? "null" : found->second.text;
+}
+
+std::wstring SystemText(DWORD error)
+{
+    wchar_t text[256] = L"";
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                  256, nullptr);
+    while (length > 0 && wcschr(L"\r\n .", text[length - 1]) != nullptr)
+        text[--length] = L'\0';
+    return text;
+}
+
+std::vector<JsonObject> WithoutProgress(const std::vector<JsonObject> &lines)
+{
+    std::vector<JsonObject> rest;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto probing = lines[i].find("probing");
+        if (probing == lines[i].end()) {
+            rest.push_back(lines[i]);
+            continue;
+        }
+        const auto next = i + 1 < lines.size() ? lines[i + 1].find("port") : lines[i].end();
+        EXPECT_TRUE(i + 1 < lines.size() && next != lines[i + 1].end() && next->second.text == probing->second.text)
+            << "the progress line for port " << probing->second.text << " is not followed by that port's line";
+    }
+    return rest;
+}
+
 std::string Shown(const Finished &finished)
 {
     return "exit " + std::to_string(finished.exitCode) + (finished.ended ? "" : " (did not end: killed)") +

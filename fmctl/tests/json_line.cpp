@@ -25,7 +25,8 @@ public:
             if (!Expect(':'))
                 return Fail(problem, "no ':' after \"" + key + "\"");
             if (!Value(value))
-                return Fail(problem, "the value of \"" + key + "\" is not a string, number, boolean or null");
+                return Fail(problem,
+                            "the value of \"" + key + "\" is not a string, number, boolean, null or array of strings");
             object[key] = value;
             if (Expect(','))
                 continue;
@@ -151,6 +152,19 @@ private:
         if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
             value.kind = JsonValue::Number;
             return Number(value.text);
+        }
+        if (c == '[') {
+            value.kind = JsonValue::Array;
+            ++at_;
+            if (Expect(']'))
+                return true;
+            do {
+                std::string item;
+                if (Peek() != '"' || !String(item))
+                    return false;
+                value.items.push_back(item);
+            } while (Expect(','));
+            return Expect(']');
         }
         if (Literal("true") || Literal("false")) {
             value.kind = JsonValue::Boolean;

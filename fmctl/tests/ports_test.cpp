@@ -7,16 +7,6 @@
 #include "test_serial_ports.h"
 
 namespace {
-// A value as the tests compare it: a string's text, a number or flag as
-// written, "null", or "(none)" when the line lacks the key.
-std::string Field(const JsonObject &object, const char *key)
-{
-    const auto found = object.find(key);
-    if (found == object.end())
-        return "(none)";
-    return found->second.kind == JsonValue::Null ? "null" : found->second.text;
-}
-
 struct Row {
     int port;
     const char *state;
@@ -117,7 +107,7 @@ TEST(FmctlPorts, TheProbeFindsTheSimulatedReceiverOnItsPortOnly)
 
     const Finished probed = host.Run({L"ports", L"--probe", L"--json"});
     EXPECT_EQ(probed.exitCode, 0u) << Shown(probed);
-    const auto objects = JsonLines(probed);
+    const auto objects = WithoutProgress(JsonLines(probed));
     ExpectRows(objects,
                {{3, "free", "true", "false", "null", "not_opened"},
                 {4, "missing", "false", "true", "null", "null"},
@@ -148,7 +138,7 @@ TEST(FmctlPorts, TheProbeFindsTheSimulatedReceiverOnItsPortOnly)
     ASSERT_TRUE(host.Write(L"Plugins\\plugins.ini", "[VelmaroFM]\r\nCOMPort=5\r\nVolume=12\r\n"));
     const Finished settled = host.Run({L"--json", L"ports", L"--probe"});
     EXPECT_EQ(settled.exitCode, 0u) << Shown(settled);
-    const auto after = JsonLines(settled);
+    const auto after = WithoutProgress(JsonLines(settled));
     ASSERT_EQ(after.size(), 4u) << Shown(settled);
     EXPECT_EQ(Field(after[1], "configured"), "true");
     EXPECT_EQ(Field(after[3], "receiver_port"), "5");
@@ -225,7 +215,7 @@ TEST(FmctlPorts, EveryReceiverTheProbeOpenedIsClosedAgain)
         CreateJournalFile(host.Below(L"journal.txt"));
         const Finished finished = host.Run({L"--json", L"ports", L"--probe"});
         EXPECT_EQ(finished.exitCode, c.exitCode) << Shown(finished);
-        ExpectRows(JsonLines(finished),
+        ExpectRows(WithoutProgress(JsonLines(finished)),
                    {{3, "free", "true", "false", "null", c.probe},
                     {4, "missing", "true", "true", "null", "null"},
                     {5, "free", "true", "false", "null", c.probe},
@@ -310,7 +300,7 @@ TEST(FmctlPorts, APortHeldByAnotherProgramIsInUseAndNeverProbed)
     const Finished finished = host.Run({L"--json", L"ports", L"--probe"});
     CloseHandle(held);
     EXPECT_EQ(finished.exitCode, 0u) << Shown(finished);
-    const auto objects = JsonLines(finished);
+    const auto objects = WithoutProgress(JsonLines(finished));
     ASSERT_EQ(objects.size(), 3u) << Shown(finished);
     EXPECT_EQ(Field(objects[0], "state"), "in_use");
     EXPECT_EQ(Field(objects[0], "probe"), "null");
@@ -365,7 +355,7 @@ TEST(FmctlPorts, CtrlCClosesThePortBeingProbedAndTriesNoMore)
     EXPECT_EQ(finished.exitCode, 0u) << Shown(finished);
     EXPECT_EQ(host.Calls(),
               (Calls{"InitV4(0, 3, 38400, 7936)", "ControlTuner(1, 892)", "GetTunerFrequency(&)", "Uninit()"}));
-    const auto objects = JsonLines(finished);
+    const auto objects = WithoutProgress(JsonLines(finished));
     ASSERT_EQ(objects.size(), 5u) << Shown(finished);
     EXPECT_EQ(Field(objects[0], "probe"), "answered");
     EXPECT_EQ(Field(objects[1], "probe"), "null");  // COM4, missing
@@ -394,7 +384,7 @@ TEST(FmctlPorts, APortThatDoesNotAnswerInTimeEndsTheProbe)
     EXPECT_GE(took, 10000u);
     EXPECT_LT(took, 40000u) << "waited for the call instead of the bound";
     EXPECT_EQ(host.Calls(), Calls{"InitV4(0, 3, 38400, 7936)"});
-    const auto objects = JsonLines(finished);
+    const auto objects = WithoutProgress(JsonLines(finished));
     ASSERT_EQ(objects.size(), 4u) << Shown(finished);
     EXPECT_EQ(Field(objects[0], "probe"), "timed_out");
     EXPECT_EQ(Field(objects[1], "probe"), "null");  // COM4, missing

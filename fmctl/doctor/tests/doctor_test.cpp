@@ -5,6 +5,7 @@
 #include "fmctl_test.h"
 #include "held_file.h"
 #include "image_fixtures.h"
+#include "virtual_store_copy.h"
 
 namespace {
 struct Expected {
@@ -34,16 +35,6 @@ std::string FindLine(const Finished &finished, const std::string &status, const 
         if (line.rfind(prefix, 0) == 0 && line.find(text) != std::string::npos)
             return line;
     return "";
-}
-
-std::wstring SystemText(DWORD error)
-{
-    wchar_t text[256] = L"";
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                                  256, nullptr);
-    while (length > 0 && wcschr(L"\r\n .", text[length - 1]) != nullptr)
-        text[--length] = L'\0';
-    return text;
 }
 
 bool AnyFault(const Finished &finished)
@@ -385,31 +376,6 @@ TEST(FmctlDoctor, AFileAnotherProgramHoldsCanBeNeitherReadNorSavedNow)
               "")
         << Shown(finished);
     EXPECT_EQ(host.Snapshot(), before) << "doctor changed a file of the installation";
-}
-
-namespace {
-// Windows' copy of a file for the programs whose writes it redirects, below
-// this account's %LOCALAPPDATA%, made for the test and removed after it.
-class VirtualStoreCopy {
-public:
-    explicit VirtualStoreCopy(const std::wstring &folder)
-        : folder_(LocalAppData() + L"\\VirtualStore\\" + folder.substr(3), ScratchFolder::KeepCurrentDirectory)
-    {
-    }
-    const std::wstring &Folder() const { return folder_.Path(); }
-    std::wstring SettingsFile() const { return folder_.SettingsFile(); }
-    bool WriteSettings(const std::string &text) const { return folder_.Write(L"Plugins\\plugins.ini", text); }
-    std::string ReadSettings() const { return folder_.ReadSettings(); }
-    static std::wstring LocalAppData()
-    {
-        wchar_t path[MAX_PATH] = L"";
-        const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", path, MAX_PATH);
-        return length > 0 && length < MAX_PATH ? path : L"";
-    }
-
-private:
-    ScratchFolder folder_;
-};
 }
 
 TEST(FmctlDoctor, AVirtualStoreCopyOfTheSettingsIsNamedBesideTheRealFile)
