@@ -195,9 +195,10 @@ Function NextFmctlLine
     Push $3
     StrCpy $0 ""
     StrCpy $3 0
-    ClearErrors
-    FileOpen $1 $FmctlOutput r
-    ${IfNot} ${Errors}
+    ; Shared for writing and deleting: fmctl has it open for writing while it
+    ; runs, and for a moment after it has ended. FileOpen would not share it.
+    System::Call 'kernel32::CreateFileW(w "$FmctlOutput", i 0x80000000, i 7, p 0, i 3, i 0x80, p 0) p .r1'
+    ${If} $1 <> -1
         FileSeek $1 $FmctlOffset SET
         FileRead $1 $0
         StrCpy $2 $0 1 -1
@@ -261,16 +262,32 @@ Function TakeJsonString
     Pop $3
 FunctionEnd
 
+; $1 without the blanks it begins with.
+Function SkipJsonBlanks
+    Push $3
+    ${Do}
+        StrCpy $3 $1 1
+        ${If} $3 != " "
+            ${ExitDo}
+        ${EndIf}
+        StrCpy $1 $1 "" 1
+    ${Loop}
+    Pop $3
+FunctionEnd
+
 ; The value of field $1 in the JSON line $0, in $2: a string's text, or a
 ; number, true, false or null as written; the error flag without the field.
 Function JsonField
     Push $1
     Push $3
-    ${WordFind} $0 '"$1": ' "E+1}" $1
+    ; The error flag afterwards is WordFind's answer alone.
+    ClearErrors
+    ${WordFind} $0 '"$1":' "E+1}" $1
     ${If} ${Errors}
         StrCpy $2 ""
         SetErrors
     ${Else}
+        Call SkipJsonBlanks
         StrCpy $3 $1 1
         ${If} $3 == '"'
             Call TakeJsonString
@@ -300,8 +317,17 @@ Function JsonStrings
     Push $3
     Push $4
     StrCpy $4 ""
-    ${WordFind} $0 '"$1": [' "E+1}" $1
+    ; The error flag afterwards is WordFind's answer alone.
+    ClearErrors
+    ${WordFind} $0 '"$1":' "E+1}" $1
     ${IfNot} ${Errors}
+        Call SkipJsonBlanks
+        StrCpy $3 $1 1
+        ${If} $3 == "["
+            StrCpy $1 $1 "" 1
+        ${Else}
+            StrCpy $1 ""
+        ${EndIf}
         ${Do}
             StrCpy $3 $1 1
             ${If} $3 == '"'
@@ -322,12 +348,12 @@ Function JsonStrings
     Pop $1
 FunctionEnd
 
-; A line {"error": "..."} of fmctl's in $0 becomes $RxError.
+; A line {"error":"..."} of fmctl's in $0 becomes $RxError.
 Function TakeFmctlError
     Push $1
     Push $2
-    StrCpy $1 $0 10
-    ${If} $1 S== '{"error": '
+    StrCpy $1 $0 9
+    ${If} $1 S== '{"error":'
         StrCpy $1 "error"
         Call JsonField
         StrCpy $RxError $2
@@ -463,14 +489,21 @@ Function NotePort
     Push $1
     Push $2
     Push $3
+    Push $4
     StrCpy $3 $1
     Call FindPortEntry
     ${If} $1 >= 0
         System::Call 'user32::SendMessageW(p $RxList, i ${LB_GETTEXT}, p r1, w .r2)'
+        ; Set off from a note the entry has already.
+        StrCpy $4 $2 1 -1
+        ${If} $4 != "$\t"
+            StrCpy $3 "; $3"
+        ${EndIf}
         SendMessage $RxList ${LB_DELETESTRING} $1 0
-        SendMessage $RxList ${LB_INSERTSTRING} $1 "STR:$2; $3"
+        SendMessage $RxList ${LB_INSERTSTRING} $1 "STR:$2$3"
         SendMessage $RxList ${LB_SETITEMDATA} $1 $0
     ${EndIf}
+    Pop $4
     Pop $3
     Pop $2
     Pop $1
