@@ -643,7 +643,7 @@ Function OnLook
     StrCpy $FmctlProcess $0
     EnableWindow $RxLook 0
     Call UpdateUseButton
-    ${NSD_SetFocus} $RxList
+    SendMessage $HWNDPARENT ${WM_NEXTDLGCTL} $RxList 1
     !insertmacro ReceiverStatus "Looking for the receiver on the free ports..."
     ${NSD_CreateTimer} OnProbeTimer ${RECEIVER_TIMER_MS}
 FunctionEnd
@@ -721,9 +721,9 @@ FunctionEnd
 Function ProbeEnded
     EnableWindow $RxLook 1
     SendMessage $RxLook ${WM_SETTEXT} 0 "STR:&Look again"
-    ${WordFind} $RxAnswered " " "#" $1
+    ${WordFind} $RxAnswered " " "#" $2
     ${If} $RxAnswered == ""
-        StrCpy $1 0
+        StrCpy $2 0
     ${EndIf}
     ${If} $RxError != ""
         ${IfNot} ${FileExists} "$INSTDIR\gpstmc.dll"
@@ -731,9 +731,9 @@ Function ProbeEnded
         ${Else}
             !insertmacro ReceiverStatus "The receiver could not be looked for: $RxError"
         ${EndIf}
-    ${ElseIf} $1 = 0
+    ${ElseIf} $2 = 0
         !insertmacro ReceiverStatus "No receiver answered on a free port. Check that it is plugged in and switched on, then click Look again; or find its port in the Device Manager under $\"Ports (COM & LPT)$\", choose it here and click Use."
-    ${ElseIf} $1 = 1
+    ${ElseIf} $2 = 1
         StrCpy $0 $RxAnswered "" 1
         Call FindPortEntry
         SendMessage $RxList ${LB_SETCURSEL} $1 0
@@ -750,9 +750,10 @@ Function ProbeEnded
         !insertmacro ReceiverStatus "Receivers answered on $0. Choose the one Velmaro FM is to use, then click Use."
     ${EndIf}
     Call UpdateUseButton
-    ${If} $1 = 1
+    ${If} $2 = 1
     ${AndIf} $0 != $RxConfigured
-        ${NSD_SetFocus} $RxUse
+        ; As Tab moves it: the focused button becomes the one Enter presses.
+        SendMessage $HWNDPARENT ${WM_NEXTDLGCTL} $RxUse 1
     ${EndIf}
 FunctionEnd
 
