@@ -805,6 +805,9 @@ Function ReceiverPageShow
     Call UpdateUseButton
     GetDlgItem $0 $HWNDPARENT 1
     SendMessage $0 ${WM_SETTEXT} 0 "STR:&Skip"
+    ; The files are installed: there is no going back to the pages before.
+    GetDlgItem $0 $HWNDPARENT 3
+    ShowWindow $0 ${SW_HIDE}
     nsDialogs::Show
 FunctionEnd
 

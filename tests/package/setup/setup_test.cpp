@@ -1270,6 +1270,7 @@ TEST_F(SetupTest, WarnsWithoutRefusingWhenTheFolderHoldsNoZelvane)
     question = WaitForBox(setup.ProcessId(), wizard, {IDYES, IDNO});
     ASSERT_TRUE(question != nullptr) << "no warning the second time";
     PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+    ASSERT_TRUE(ClickWhenShown(wizard, L"Skip")) << "no Receiver page";
     ASSERT_TRUE(ClickWhenShown(wizard, L"Finish")) << "no finish page";
     EXPECT_EQ(setup.ExitCode(), Done);
     EXPECT_EQ(Listed(Added(TreeOf(Host()))), Listed(OurFiles()));
@@ -1305,6 +1306,7 @@ TEST_F(SetupTest, WizardNamesTheRunningConsoleAndGoesOnWithRetryOnceItHasEnded)
     ASSERT_TRUE(console.Close()) << "the console did not close";
     ASSERT_TRUE(PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDRETRY, BN_CLICKED), 0)) << GetLastError();
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, PageTimeoutMs)) << "Retry did not close the box";
+    ASSERT_TRUE(ClickWhenShown(wizard, L"Skip")) << "no Receiver page";
     ASSERT_TRUE(ClickWhenShown(wizard, L"Finish")) << "no finish page";
     EXPECT_EQ(setup.ExitCode(), Done);
     const Tree now = TreeOf(Host());
