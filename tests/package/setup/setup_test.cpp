@@ -25,6 +25,7 @@
 #include "program_folder.h"
 #include "scratch_folder.h"
 #include "test_serial_ports.h"
+#include "virtual_store_copy.h"
 #include "wait_for.h"
 #include "windows_ui.h"
 
@@ -1495,6 +1496,22 @@ TEST_P(SilentPortTest, WritesThePortOnlyAsTheSwitchAsks)
 
 INSTANTIATE_TEST_SUITE_P(Setup, SilentPortTest, ::testing::ValuesIn(SilentPortCases),
                          [](const ::testing::TestParamInfo<SilentPortCase> &info) { return info.param.name; });
+
+// Windows' copy of plugins.ini for this user: written too, and named.
+TEST_F(ReceiverPortTest, AutoWritesTheVirtualStoreCopyTooAndTheLogNamesBoth)
+{
+    ASSERT_NE(VirtualStoreCopy::LocalAppData(), L"") << "no %LOCALAPPDATA% in this prefix";
+    ASSERT_NO_FATAL_FAILURE(Use(Receiver::OnCom5));
+    VirtualStoreCopy copy(Host());
+    ASSERT_TRUE(copy.WriteSettings(SharedSettings("4")));
+    ASSERT_EQ(Install(L" /PORT=AUTO"), Done) << LogOf(SetupLog);
+    EXPECT_EQ(host_.ReadSettings(), SharedSettings("5"));
+    EXPECT_EQ(copy.ReadSettings(), SharedSettings("5"));
+    const std::string log = LogOf(SetupLog), says = "/PORT=AUTO: the receiver answered on COM5, written to:\r\n    " +
+                                                    Narrow(Host()) + "\\Plugins\\plugins.ini\r\n    " +
+                                                    Narrow(copy.SettingsFile()) + "\r\n";
+    EXPECT_NE(log.find(says), std::string::npos) << "no \"" << says << "\" in:\n" << log;
+}
 
 // The wizard's Receiver page, driven as a person drives it.
 const wchar_t LookCaption[] = L"&Look for the receiver";
