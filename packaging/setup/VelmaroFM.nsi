@@ -23,7 +23,8 @@
 ; /SIMULATOR also installs the simulated receiver, /NOSHORTCUTS leaves the
 ; start-menu shortcuts out, /PORT=N or /PORT=AUTO sets the receiver's COM
 ; port in a silent run. The uninstaller takes /S.
-; Exit codes: 0 done, 1 cancelled, 2 stopped by NSIS itself, 3 in use,
+; Exit codes: 0 done, 1 cancelled, 2 stopped by NSIS itself (or by a
+; /PORT= that names no port, before anything is done), 3 in use,
 ; 4 could not be written or removed, 3010 done but a file goes at the next
 ; restart (transaction.nsh).
 
