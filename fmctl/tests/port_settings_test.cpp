@@ -356,20 +356,23 @@ TEST(FmctlPortSettings, TheVirtualStoreCopyIsWrittenTooAndNamed)
         std::string real, copy;  // before
         std::vector<std::wstring> arguments;
         std::string realAfter, copyAfter;
+        int port;  // set in both
     } cases[] = {
         {"configure",
          Shared("4"),
          "[VelmaroFM]\r\nCOMPort=8\r\nVolume=3\r\n[Other]\r\nA=1\r\n",
          {L"configure", L"--port", L"3", L"--volume", L"9"},
          Shared("3", "9"),
-         "[VelmaroFM]\r\nCOMPort=3\r\nVolume=9\r\n[Other]\r\nA=1\r\n"},
-        {"probe", Shared("4"), Shared("4", "7"), {L"ports", L"--probe", L"--use"}, Shared("5"), Shared("5", "7")},
+         "[VelmaroFM]\r\nCOMPort=3\r\nVolume=9\r\n[Other]\r\nA=1\r\n",
+         3},
+        {"probe", Shared("4"), Shared("4", "7"), {L"ports", L"--probe", L"--use"}, Shared("5"), Shared("5", "7"), 5},
         {"probe, the real file naming the port already",
          Shared("5"),
          Shared("4"),
          {L"ports", L"--probe", L"--use"},
          Shared("5"),
-         Shared("5")},
+         Shared("5"),
+         5},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,6 +390,7 @@ TEST(FmctlPortSettings, TheVirtualStoreCopyIsWrittenTooAndNamed)
                   (std::vector<std::string>{Utf8(host.Below(Settings)), Utf8(copy.SettingsFile())}));
         EXPECT_EQ(host.Read(Settings), c.realAfter);
         EXPECT_EQ(copy.ReadSettings(), c.copyAfter);
+        ExpectTheDoctorContent(host, c.port);
     }
 
     // The copy held by another program: neither file is written.
