@@ -1371,7 +1371,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(SetupTest::SetUp());
-        ports_ = std::make_unique<TestSerialPorts>(std::vector<int>{3, 5, 7}, std::vector<int>{},
+        // COM4, which plugins.ini names, missing even where the machine has one.
+        ports_ = std::make_unique<TestSerialPorts>(std::vector<int>{3, 5, 7}, std::vector<int>{4},
                                                    std::vector<std::wstring>{L"COM3", L"COM5", L"COM7"});
         if (!ports_->Unavailable().empty())
             GTEST_SKIP() << ports_->Unavailable();
@@ -1519,7 +1520,9 @@ const wchar_t LookCaption[] = L"&Look for the receiver";
 HWND ButtonCaptioned(HWND wizard, const std::wstring &caption)
 {
     for (HWND child : ChildWindows(wizard))
-        if (ClassNameOf(child) == L"Button" && IsWindowVisible(child) && RemoteText(child) == caption)
+        // nsDialogs makes its buttons as "BUTTON": in the guest, that is the class's name.
+        if (_wcsicmp(ClassNameOf(child).c_str(), L"Button") == 0 && IsWindowVisible(child) &&
+            RemoteText(child) == caption)
             return child;
     return nullptr;
 }
@@ -1849,7 +1852,7 @@ TEST_P(ProbeOutcomeTest, IsShownAndNothingIsWritten)
     ASSERT_TRUE(WaitForText(wizard_, row.says));
     EXPECT_EQ(ListSelection(PortList(wizard_)), row.selected);
     for (HWND child : ChildWindows(wizard_))
-        if (ClassNameOf(child) == L"Button" && RemoteText(child).compare(0, 4, L"&Use") == 0) {
+        if (_wcsicmp(ClassNameOf(child).c_str(), L"Button") == 0 && RemoteText(child).compare(0, 4, L"&Use") == 0) {
             EXPECT_FALSE(IsWindowEnabled(child)) << "\"" << Narrow(RemoteText(child)) << "\" can be clicked";
         }
     EXPECT_EQ(LeaveAndFinish(row.next), Done);
