@@ -56,7 +56,7 @@ function(velmaro_add_gtests target)
     gtest_discover_tests(${target} ${options} PROPERTIES ${properties})
 endfunction()
 
-# velmaro_lock_gtests(LOCK lock [PREFIX name] TESTS test...)
+# velmaro_lock_gtests(LOCK lock... [PREFIX name] TESTS test...)
 # A lock (above) for some cases of a suite whose others need none. Their
 # names are known only once ctest has listed the suite's cases, so this runs
 # in ctest, after the listing: call it after velmaro_add_gtests, in the same
@@ -68,7 +68,9 @@ endfunction()
 function(velmaro_lock_gtests)
     cmake_parse_arguments(PARSE_ARGV 0 L "" "LOCK;PREFIX" "TESTS")
     string(MD5 id "${L_LOCK};${L_TESTS}")
-    set(file ${CMAKE_CURRENT_BINARY_DIR}/velmaro_locks_${L_LOCK}_${id}.cmake)
+    # LOCK may be a list of locks ("desktop;serial_ports"): all held.
+    string(MAKE_C_IDENTIFIER "${L_LOCK}" name)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/velmaro_locks_${name}_${id}.cmake)
     string(REPLACE ";" " " tests "${L_TESTS}")
     set(properties "RESOURCE_LOCK \"${L_LOCK}\" COST 100")
     if(L_PREFIX)

@@ -1,8 +1,10 @@
 ; The setup program: puts Velmaro FM into Zelvane's folder as the release ZIP
 ; lays it out, registers it with the system's list of installed programs and
 ; takes it out again. It touches only the files it lists: never the receiver
-; maker's gpstmc.dll, never Zelvane's shared Plugins\plugins.ini (which holds
-; the user's settings and other plug-ins' sections).
+; maker's gpstmc.dll, and it never installs or replaces Zelvane's shared
+; Plugins\plugins.ini (which holds the user's settings and other plug-ins'
+; sections): only the receiver's port is written there, through fmctl, when
+; the listener or /PORT= asks (receiver_page.nsh).
 ;
 ; Nothing is changed while a file it must replace or remove is in use
 ; (in_use.nsh), and every run is one transaction (transaction.nsh): it
@@ -19,8 +21,10 @@
 ;
 ; Switches: /S silent, /D=FOLDER the host's folder (last, unquoted),
 ; /SIMULATOR also installs the simulated receiver, /NOSHORTCUTS leaves the
-; start-menu shortcuts out. The uninstaller takes /S.
-; Exit codes: 0 done, 1 cancelled, 2 stopped by NSIS itself, 3 in use,
+; start-menu shortcuts out, /PORT=N or /PORT=AUTO sets the receiver's COM
+; port in a silent run. The uninstaller takes /S.
+; Exit codes: 0 done, 1 cancelled, 2 stopped by NSIS itself (or by a
+; /PORT= that names no port, before anything is done), 3 in use,
 ; 4 could not be written or removed, 3010 done but a file goes at the next
 ; restart (transaction.nsh).
 
@@ -78,7 +82,8 @@ VIFileVersion ${VERSION}
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeaveFolderPage
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "${PRODUCT} has been installed into $INSTDIR.$\r$\n$\r$\nThe plug-in needs the receiver maker's gpstmc.dll beside Zelvane.exe. Start Zelvane and open the plug-in's configuration to enter the receiver's COM port and volume level."
+Page custom ReceiverPageShow ReceiverPageLeave
+!define MUI_FINISHPAGE_TEXT "${PRODUCT} has been installed into $INSTDIR.$\r$\n$\r$\nThe plug-in needs the receiver maker's gpstmc.dll beside Zelvane.exe. To change the receiver's COM port or the volume level later, open the plug-in's configuration in Zelvane."
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE un.LeaveConfirmPage
@@ -266,9 +271,13 @@ Section "-Register"
     ${EndIf}
 SectionEnd
 
+; The receiver's port, once everything is in place (fmctl.exe too).
+!include receiver_page.nsh
+
 Function .onInit
     SetShellVarContext all
     !insertmacro BeginLog "${SETUP_LOG}" "${PRODUCT} ${VERSION} setup"
+    Call ReadPortSwitch
     ${GetParameters} $1
     ; An upgrade keeps the earlier choices; /SIMULATOR asks for the simulator
     ; in an unattended installation, /NOSHORTCUTS leaves the shortcuts out.

@@ -25,7 +25,9 @@
 #include "program_folder.h"
 #include "retries.h"
 #include "scratch_folder.h"
+#include "test_serial_ports.h"
 #include "thread_snapshot.h"
+#include "virtual_store_copy.h"
 #include "wait_for.h"
 #include "windows_ui.h"
 
@@ -1220,6 +1222,7 @@ TEST_F(SetupTest, WarnsWithoutRefusingWhenTheFolderHoldsNoZelvane)
     question = WaitForBox(setup.ProcessId(), wizard, {IDYES, IDNO});
     ASSERT_TRUE(question != nullptr) << "no warning the second time";
     ASSERT_TRUE(PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0)) << GetLastError();
+    ASSERT_TRUE(ClickWhenShown(wizard, L"Skip")) << "no Receiver page";
     ASSERT_TRUE(ClickWhenShown(wizard, L"Finish")) << "no finish page";
     EXPECT_EQ(setup.ExitCode(), Done);
     EXPECT_EQ(Listed(Added(TreeOf(Host()))), Listed(OurFiles()));
@@ -1255,6 +1258,7 @@ TEST_F(SetupTest, WizardNamesTheRunningConsoleAndGoesOnWithRetryOnceItHasEnded)
     ASSERT_TRUE(console.Close()) << "the console did not close";
     ASSERT_TRUE(PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDRETRY, BN_CLICKED), 0)) << GetLastError();
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, PageTimeoutMs)) << "Retry did not close the box";
+    ASSERT_TRUE(ClickWhenShown(wizard, L"Skip")) << "no Receiver page";
     ASSERT_TRUE(ClickWhenShown(wizard, L"Finish")) << "no finish page";
     EXPECT_EQ(setup.ExitCode(), Done);
     const Tree now = TreeOf(Host());
@@ -1290,5 +1294,523 @@ TEST_F(SetupTest, WizardNamesTheFileThatCouldNotBeWrittenAndChangesNothing)
     PostMessageW(wizard, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(setup.ExitCode(), NotWritten);
 }
+
+}  // namespace
+
+// The receiver's COM port, set at installation through the installed fmctl:
+// COM3, COM5 and COM7 of the test's own, plugins.ini shared with other
+// plug-ins and naming COM4, and a receiver library as each case needs it.
+namespace {
+
+// All of it stays as it is but the one value.
+std::string SharedSettings(const std::string &port)
+{
+    return "; Zelvane's plug-ins\r\n[OtherTuner]\r\nCOMPort=2\r\nSkin=dark\r\n[VelmaroFM]\r\nCOMPort=" + port +
+           "\r\nVolume=9\r\n[Recorder]\r\nFolder=C:\\Recordings\r\n";
+}
+
+enum class Receiver {
+    OnCom5,       // the simulated receiver, its band on COM5
+    OnNoPort,     // the simulated receiver, its band on a port the machine lacks
+    OnEveryPort,  // the recording receiver, answering wherever it is opened
+    Hanging,      // the recording receiver, its open call not coming back for a minute
+    Missing       // no gpstmc.dll at all
+};
+
+class ReceiverPortTest : public SetupTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SetupTest::SetUp());
+        // COM4, which plugins.ini names, missing even where the machine has one.
+        ports_ = std::make_unique<TestSerialPorts>(std::vector<int>{3, 5, 7}, std::vector<int>{4},
+                                                   std::vector<std::wstring>{L"COM3", L"COM5", L"COM7"});
+        if (!ports_->Unavailable().empty())
+            GTEST_SKIP() << ports_->Unavailable();
+        ASSERT_FALSE(HasFailure()) << "the serial ports were not made";
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableW(L"RECORDING_RECEIVER_SCRIPT", nullptr);
+        SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", nullptr);
+        ports_.reset();
+        SetupTest::TearDown();
+    }
+
+    // The receiver and plugins.ini naming this port; what the run must keep.
+    void Use(Receiver receiver, const std::string &port = "4")
+    {
+        ASSERT_TRUE(host_.WriteSettings(SharedSettings(port)));
+        ASSERT_NO_FATAL_FAILURE(PlaceReceiver(receiver));
+        before_ = TreeOf(Host());
+    }
+    void PlaceReceiver(Receiver receiver)
+    {
+        const std::wstring library = Host() + L"\\gpstmc.dll";
+        if (receiver == Receiver::OnCom5 || receiver == Receiver::OnNoPort) {
+            ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\gpstmc.dll").c_str(), library.c_str(), FALSE));
+            ASSERT_TRUE(host_.Write(L"gpstmc.band", std::string("port ") + (receiver == Receiver::OnCom5 ? "5" : "9") +
+                                                        "\nstation 89.2\nlevel 70\npi 0xC2F1\nps TESTWAVE\n"));
+        } else if (receiver == Receiver::Missing) {
+            ASSERT_TRUE(DeleteFileW(library.c_str()));
+        } else {
+            // The recording receiver, which SetupTest put there; its script
+            // and journal outside the host's folder.
+            const std::wstring script = elsewhere_.Below(L"script.txt");
+            ASSERT_TRUE(elsewhere_.Write(L"script.txt", receiver == Receiver::Hanging
+                                                            ? "InitDelayMs=60000\r\nTunerFrequency=892\r\n"
+                                                            : "InitResult=0\r\nTunerFrequency=892\r\n"));
+            ASSERT_TRUE(SetEnvironmentVariableW(L"RECORDING_RECEIVER_SCRIPT", script.c_str()));
+            ASSERT_TRUE(CreateJournalFile(Journal()));
+            ASSERT_TRUE(SetEnvironmentVariableW(L"RECORDING_RECEIVER_JOURNAL", Journal().c_str()));
+        }
+    }
+    std::wstring Journal() const { return elsewhere_.Below(L"journal.txt"); }
+
+    // Every file there before but plugins.ini, byte for byte.
+    void ExpectOtherFilesKept(const Tree &now)
+    {
+        for (const auto &file : before_) {
+            if (file.first == L"Plugins\\plugins.ini")
+                continue;
+            SCOPED_TRACE(Narrow(file.first));
+            auto found = now.find(file.first);
+            ASSERT_TRUE(found != now.end()) << "removed";
+            EXPECT_TRUE(found->second == file.second) << "changed";
+        }
+    }
+
+    std::string WrittenTo() const { return "\r\n    " + Narrow(Host()) + "\\Plugins\\plugins.ini\r\n"; }
+
+    std::unique_ptr<TestSerialPorts> ports_;
+    ScratchFolder elsewhere_{ScratchFolder::KeepCurrentDirectory};
+};
+
+struct SilentPortCase {
+    const char *name;
+    Receiver receiver;
+    const wchar_t *options;
+    long exitCode;
+    const char *port;  // COMPort afterwards; the file as it was if null
+    bool installs;
+    const char *logSays;  // and then the file, for a port written; null: the log names no port
+};
+const SilentPortCase SilentPortCases[] = {
+    {"AutoWritesThePortWhereTheReceiverAnswered", Receiver::OnCom5, L" /PORT=AUTO", Done, "5", true,
+     "/PORT=AUTO: the receiver answered on COM5, written to:"},
+    {"ANumberWritesThatPort", Receiver::OnCom5, L" /PORT=7", Done, "7", true,
+     "The receiver's COM port, COM7, was written to:"},
+    {"TheLastNumber", Receiver::OnCom5, L" /PORT=255", Done, "255", true,
+     "The receiver's COM port, COM255, was written to:"},
+    {"WithoutTheSwitchNothingIsProbedOrWritten", Receiver::OnEveryPort, L"", Done, nullptr, true, nullptr},
+    {"AutoWithoutAnAnswerWritesNothing", Receiver::OnNoPort, L" /PORT=AUTO", Done, nullptr, true,
+     "/PORT=AUTO: no COM port was written: no receiver answered\r\n"},
+    {"AutoWithTwoAnswersWritesNothing", Receiver::OnEveryPort, L" /PORT=AUTO", Done, nullptr, true,
+     "/PORT=AUTO: no COM port was written: several receivers answered (COM3, COM5, COM7)\r\n"},
+    {"AutoWithoutTheLibraryWritesNothing", Receiver::Missing, L" /PORT=AUTO", Done, nullptr, true,
+     "/PORT=AUTO: no COM port was written: gpstmc.dll, the receiver library, is not in "},
+    {"AWordIsNoPort", Receiver::OnCom5, L" /PORT=abc", 2, nullptr, false,
+     "The switch /PORT=abc names neither a COM port number 1..255 nor AUTO. Nothing was changed. Exit code 2.\r\n"},
+    {"NoValueIsNoPort", Receiver::OnCom5, L" /PORT=", 2, nullptr, false, "The switch /PORT= names neither"},
+    {"ZeroIsNoPort", Receiver::OnCom5, L" /PORT=0", 2, nullptr, false, "The switch /PORT=0 names neither"},
+    {"ALeadingZeroIsNoPort", Receiver::OnCom5, L" /PORT=05", 2, nullptr, false, "The switch /PORT=05 names neither"},
+    {"AboveTheRangeIsNoPort", Receiver::OnCom5, L" /PORT=256", 2, nullptr, false, "The switch /PORT=256 names neither"},
+};
+
+void PrintTo(const SilentPortCase &row, std::ostream *out) { *out << row.name; }
+
+class SilentPortTest : public ReceiverPortTest, public ::testing::WithParamInterface<SilentPortCase> {};
+
+TEST_P(SilentPortTest, WritesThePortOnlyAsTheSwitchAsks)
+{
+    const SilentPortCase &row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Use(row.receiver));
+    const long code = Install(row.options);
+    const std::string log = LogOf(SetupLog);
+    EXPECT_EQ(code, row.exitCode) << log;
+    EXPECT_EQ(host_.ReadSettings(), SharedSettings(row.port != nullptr ? row.port : "4")) << log;
+    const Tree now = TreeOf(Host());
+    ExpectOtherFilesKept(now);
+    if (row.installs) {
+        EXPECT_EQ(Listed(Added(now)), Listed(OurFiles())) << log;
+    } else {
+        EXPECT_EQ(Listed(Added(now)), Listed({})) << log;
+        EXPECT_FALSE(RegistryEntryExists());
+    }
+    if (row.logSays == nullptr) {
+        EXPECT_EQ(log.find("COM port"), std::string::npos) << log;
+        EXPECT_EQ(CallTexts(ReadJournalFile(Journal())), std::vector<std::string>{}) << "the receiver was opened";
+    } else {
+        const std::string says = row.logSays + std::string(row.port != nullptr ? WrittenTo() : "");
+        EXPECT_NE(log.find(says), std::string::npos) << "no \"" << says << "\" in:\n" << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Setup, SilentPortTest, ::testing::ValuesIn(SilentPortCases),
+                         [](const ::testing::TestParamInfo<SilentPortCase> &info) { return info.param.name; });
+
+// Windows' copy of plugins.ini for this user: written too, and named.
+TEST_F(ReceiverPortTest, AutoWritesTheVirtualStoreCopyTooAndTheLogNamesBoth)
+{
+    ASSERT_NE(VirtualStoreCopy::LocalAppData(), L"") << "no %LOCALAPPDATA% in this prefix";
+    ASSERT_NO_FATAL_FAILURE(Use(Receiver::OnCom5));
+    VirtualStoreCopy copy(Host());
+    ASSERT_TRUE(copy.WriteSettings(SharedSettings("4")));
+    ASSERT_EQ(Install(L" /PORT=AUTO"), Done) << LogOf(SetupLog);
+    EXPECT_EQ(host_.ReadSettings(), SharedSettings("5"));
+    EXPECT_EQ(copy.ReadSettings(), SharedSettings("5"));
+    const std::string log = LogOf(SetupLog), says = "/PORT=AUTO: the receiver answered on COM5, written to:\r\n    " +
+                                                    Narrow(Host()) + "\\Plugins\\plugins.ini\r\n    " +
+                                                    Narrow(copy.SettingsFile()) + "\r\n";
+    EXPECT_NE(log.find(says), std::string::npos) << "no \"" << says << "\" in:\n" << log;
+}
+
+// The wizard's Receiver page, driven as a person drives it.
+const wchar_t LookCaption[] = L"&Look for the receiver";
+
+HWND ButtonCaptioned(HWND wizard, const std::wstring &caption)
+{
+    for (HWND child : ChildWindows(wizard))
+        // nsDialogs makes its buttons as "BUTTON": in the guest, that is the class's name.
+        if (_wcsicmp(ClassNameOf(child).c_str(), L"Button") == 0 && IsWindowVisible(child) &&
+            RemoteText(child) == caption)
+            return child;
+    return nullptr;
+}
+
+HWND PortList(HWND wizard)
+{
+    for (HWND child : ChildWindows(wizard))
+        if (_wcsicmp(ClassNameOf(child).c_str(), L"ListBox") == 0 && IsWindowVisible(child))
+            return child;
+    return nullptr;
+}
+
+// The page's texts, one a line.
+std::string PageTexts(HWND wizard)
+{
+    std::string texts;
+    for (HWND child : ChildWindows(wizard))
+        if (IsWindowVisible(child) && ClassNameOf(child) == L"Static")
+            texts += Narrow(RemoteText(child)) + "\n";
+    return texts;
+}
+
+bool Answers(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR &result, DWORD timeoutMs = 10000)
+{
+    return SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, timeoutMs, &result) != 0;
+}
+
+std::vector<std::string> ListItems(HWND list)
+{
+    std::vector<std::string> items;
+    DWORD_PTR count = 0;
+    if (list == nullptr || !Answers(list, LB_GETCOUNT, 0, 0, count))
+        return {"<no list>"};
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        wchar_t text[512] = L"";
+        DWORD_PTR length = 0;
+        if (!Answers(list, LB_GETTEXTLEN, i, 0, length) || length >= 512 ||
+            !Answers(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text), length))
+            return {"<unreadable item>"};
+        items.push_back(Narrow(text));
+    }
+    return items;
+}
+
+long ListSelection(HWND list)
+{
+    DWORD_PTR selected = 0;
+    if (list == nullptr || !Answers(list, LB_GETCURSEL, 0, 0, selected))
+        return -2;
+    return static_cast<long>(static_cast<LONG_PTR>(selected));
+}
+
+::testing::AssertionResult WaitForText(HWND wizard, const std::string &text, DWORD timeoutMs = PageTimeoutMs)
+{
+    if (WaitFor([&] { return PageTexts(wizard).find(text) != std::string::npos; }, timeoutMs))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << text << "\" in " << timeoutMs << " ms; the page says:\n"
+                                         << PageTexts(wizard);
+}
+
+// Real keys to the window in front: each pressed in turn, released the other
+// way round (VK_MENU, 'L': Alt+L).
+bool SendKeys(std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> inputs;
+    for (WORD key : keys) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        inputs.push_back(input);
+    }
+    for (auto key = keys.end(); key != keys.begin();) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = *--key;
+        input.ki.dwFlags = KEYEVENTF_KEYUP;
+        inputs.push_back(input);
+    }
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
+bool BringToFront(HWND window)
+{
+    return WaitFor(
+        [&] {
+            SetForegroundWindow(window);
+            return GetForegroundWindow() == window;
+        },
+        5000);
+}
+
+bool WaitUntilIdle(HWND window)
+{
+    DWORD_PTR ignored = 0;
+    return Answers(window, WM_NULL, 0, 0, ignored);
+}
+
+// The keys to the window, brought to the front first; once its thread has
+// handled them.
+::testing::AssertionResult PressKeys(HWND window, std::initializer_list<WORD> keys)
+{
+    if (!BringToFront(window))
+        return ::testing::AssertionFailure() << "the window did not come to the front";
+    if (!SendKeys(keys))
+        return ::testing::AssertionFailure() << "SendInput failed, error " << GetLastError();
+    Sleep(100);  // from the input's queue into the window's
+    if (!WaitUntilIdle(window))
+        return ::testing::AssertionFailure() << "the window did not answer after the keys";
+    return ::testing::AssertionSuccess();
+}
+
+// With VELMARO_SETUP_PICTURES naming a folder (tools/setup-pictures), the
+// window as the screen shows it, saved there as a bitmap.
+void SavePicture(HWND window, const wchar_t *name)
+{
+    wchar_t folder[MAX_PATH] = L"";
+    if (GetEnvironmentVariableW(L"VELMARO_SETUP_PICTURES", folder, MAX_PATH) == 0)
+        return;
+    ASSERT_TRUE(BringToFront(window) && WaitUntilIdle(window));
+    Sleep(300);  // the frame and the controls repainted
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const bool copied = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY) != FALSE;
+    SelectObject(memory, old);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    std::string pixels(stride * static_cast<DWORD>(height), '\0');
+    const bool read = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+                                reinterpret_cast<BITMAPINFO *>(&header), DIB_RGB_COLORS) == height;
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(copied && read) << "could not copy the screen";
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4d42;  // "BM"
+    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof header;
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
+    std::string bytes(reinterpret_cast<const char *>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char *>(&header), sizeof header);
+    WriteFile(std::wstring(folder) + L"\\" + name, bytes + pixels);
+}
+
+class ReceiverPageTest : public ReceiverPortTest {
+protected:
+    // The wizard on its Receiver page, with the host's ports listed.
+    ::testing::AssertionResult OpenPage()
+    {
+        setup_ = std::make_unique<InteractiveSetup>(L" /D=" + Host());
+        wizard_ = setup_->Wizard();
+        const ::testing::AssertionResult clicked = ClickThroughToInstall(wizard_);
+        if (!clicked)
+            return clicked;
+        if (!WaitFor(
+                [&] {
+                    return ButtonCaptioned(wizard_, LookCaption) != nullptr ||
+                           ButtonCaptioned(wizard_, L"&Look again") != nullptr;
+                },
+                PageTimeoutMs))
+            return ::testing::AssertionFailure() << "no Receiver page: " << WhatTheSetupShows(wizard_);
+        return ::testing::AssertionSuccess();
+    }
+    // Skip, or Next, then Finish: the exit code.
+    long LeaveAndFinish(const std::wstring &caption = L"Skip")
+    {
+        if (!ClickWhenShown(wizard_, caption) || !ClickWhenShown(wizard_, L"Finish"))
+            return -3;
+        return setup_->ExitCode();
+    }
+    HWND Button(const std::wstring &caption) const { return ButtonCaptioned(wizard_, caption); }
+
+    std::unique_ptr<InteractiveSetup> setup_;
+    HWND wizard_ = nullptr;
+};
+
+TEST_F(ReceiverPageTest, FindsTheReceiverAndSetsItsPortWithTabSpaceAndEnter)
+{
+    ASSERT_NO_FATAL_FAILURE(Use(Receiver::OnCom5));
+    ASSERT_TRUE(OpenPage());
+    HWND list = PortList(wizard_);
+    EXPECT_EQ(ListItems(list), (std::vector<std::string>{"COM3\tfree\t\t", "COM4\tmissing\t\tnamed in plugins.ini",
+                                                         "COM5\tfree\t\t", "COM7\tfree\t\t"}));
+    EXPECT_EQ(ListSelection(list), -1);
+    EXPECT_NE(PageTexts(wizard_).find("plugins.ini names: COM4."), std::string::npos) << PageTexts(wizard_);
+    EXPECT_NE(PageTexts(wizard_).find("Look for the receiver opens each free port"), std::string::npos)
+        << "probed by itself: " << PageTexts(wizard_);
+    ASSERT_NO_FATAL_FAILURE(SavePicture(wizard_, L"setup-receiver.bmp"));
+
+    HWND look = Button(LookCaption);
+    for (int tabs = 0; tabs < 10 && FocusedWindowOf(wizard_) != look; ++tabs) {
+        ASSERT_TRUE(PressKeys(wizard_, {VK_TAB}));
+    }
+    ASSERT_EQ(FocusedWindowOf(wizard_), look) << "Tab never reached the button";
+    ASSERT_TRUE(PressKeys(wizard_, {VK_SPACE}));
+    ASSERT_TRUE(WaitForText(wizard_, "A receiver answered on COM5. Click \"Use COM5\" to set it in plugins.ini."));
+    EXPECT_EQ(ListItems(list),
+              (std::vector<std::string>{"COM3\tfree\t\tno receiver", "COM4\tmissing\t\tnamed in plugins.ini",
+                                        "COM5\tfree\t\ta receiver answered", "COM7\tfree\t\tno receiver"}));
+    EXPECT_EQ(ListSelection(list), 2) << "COM5 is not selected";
+    HWND use = Button(L"&Use COM5");
+    ASSERT_TRUE(use != nullptr) << "no \"Use COM5\"";
+    EXPECT_EQ(FocusedWindowOf(wizard_), use);
+    EXPECT_EQ(host_.ReadSettings(), SharedSettings("4")) << "written before the listener asked";
+    ASSERT_NO_FATAL_FAILURE(SavePicture(wizard_, L"setup-receiver-found.bmp"));
+
+    ASSERT_TRUE(PressKeys(wizard_, {VK_RETURN}));
+    ASSERT_TRUE(ClickWhenShown(wizard_, L"Finish"));
+    EXPECT_EQ(setup_->ExitCode(), Done);
+    EXPECT_EQ(host_.ReadSettings(), SharedSettings("5"));
+    ExpectOtherFilesKept(TreeOf(Host()));
+    const std::string log = LogOf(SetupLog);
+    EXPECT_NE(log.find("The receiver's COM port, COM5, was written to:" + WrittenTo()), std::string::npos) << log;
+}
+
+TEST_F(ReceiverPageTest, SkipWithItsAccessKeyLeavesPluginsIniAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(Use(Receiver::OnCom5));
+    ASSERT_TRUE(OpenPage());
+    ASSERT_TRUE(PressKeys(wizard_, {VK_MENU, 'L'}));
+    ASSERT_TRUE(WaitForText(wizard_, "A receiver answered on COM5."));
+    ASSERT_TRUE(PressKeys(wizard_, {VK_MENU, 'S'}));
+    ASSERT_TRUE(ClickWhenShown(wizard_, L"Finish")) << "Alt+S did not skip";
+    EXPECT_EQ(setup_->ExitCode(), Done);
+    EXPECT_EQ(host_.ReadSettings(), SharedSettings("4"));
+    EXPECT_NE(LogOf(SetupLog).find("The receiver's COM port was not set: plugins.ini was left as it was."),
+              std::string::npos)
+        << LogOf(SetupLog);
+}
+
+// The processes of fmctl.exe in the host's folder that still run.
+int RunningFmctls()
+{
+    int running = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        running += _wcsicmp(entry.szExeFile, L"fmctl.exe") == 0;
+    CloseHandle(snapshot);
+    return running;
+}
+
+TEST_F(ReceiverPageTest, WhileTheLibraryHangsInItsOpenCallThePageAnswersAndSkipEndsTheProbeAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(Use(Receiver::Hanging));
+    ASSERT_TRUE(OpenPage());
+    ASSERT_EQ(RunningFmctls(), 0);
+    PostMessageW(Button(LookCaption), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitForText(wizard_, "Looking for the receiver on COM3: 2 more ports to try after it..."));
+    // The library has the port for a minute; the wizard goes on answering.
+    for (int i = 0; i < 10; ++i) {
+        DWORD_PTR ignored = 0;
+        const DWORD start = GetTickCount();
+        ASSERT_TRUE(Answers(wizard_, WM_NULL, 0, 0, ignored, 1000)) << "the wizard did not answer within 1 s";
+        ASSERT_LT(GetTickCount() - start, 1000u);
+        Sleep(200);
+    }
+    EXPECT_NE(PageTexts(wizard_).find("on COM3:"), std::string::npos) << PageTexts(wizard_);
+    EXPECT_EQ(RunningFmctls(), 1);
+
+    const DWORD skipped = GetTickCount();
+    ASSERT_TRUE(ClickWhenShown(wizard_, L"Skip"));
+    ASSERT_TRUE(WaitFor([&] { return ButtonCaption(wizard_, IDOK) == L"Finish"; }, 1000))
+        << "no finish page within 1 s of Skip: " << WhatTheSetupShows(wizard_);
+    EXPECT_EQ(RunningFmctls(), 0) << "the probe goes on after Skip";
+    EXPECT_LT(GetTickCount() - skipped, 1000u);
+    ASSERT_TRUE(ClickWhenShown(wizard_, L"Finish"));
+    EXPECT_EQ(setup_->ExitCode(), Done);
+    EXPECT_EQ(host_.ReadSettings(), SharedSettings("4"));
+}
+
+TEST_F(ReceiverPageTest, WithoutTheLibrarySaysWhereItGoesAndLooksAgainOnceItIsThere)
+{
+    ASSERT_NO_FATAL_FAILURE(Use(Receiver::Missing));
+    ASSERT_TRUE(OpenPage());
+    EXPECT_TRUE(WaitForText(wizard_, "Zelvane's folder holds no gpstmc.dll, the receiver maker's library"));
+    EXPECT_TRUE(WaitForText(wizard_, "Copy it into " + Narrow(Host()) + ", beside Zelvane.exe"));
+    HWND again = Button(L"&Look again");
+    ASSERT_TRUE(again != nullptr) << "no \"Look again\"";
+    PostMessageW(again, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitForText(wizard_, "holds no gpstmc.dll")) << "looked without the library";
+
+    ASSERT_NO_FATAL_FAILURE(PlaceReceiver(Receiver::OnCom5));
+    PostMessageW(again, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitForText(wizard_, "A receiver answered on COM5."));
+    EXPECT_EQ(LeaveAndFinish(), Done);
+    EXPECT_EQ(host_.ReadSettings(), SharedSettings("4"));
+}
+
+// What the probe found, shown; nothing to use, nothing written.
+struct OutcomeCase {
+    const char *name;
+    Receiver receiver;
+    const char *configured;  // the port plugins.ini names
+    const char *says;
+    long selected;  // the list's selection
+    const wchar_t *next;
+};
+const OutcomeCase OutcomeCases[] = {
+    {"TwoReceiversAndTheListenerChooses", Receiver::OnEveryPort, "4",
+     "Receivers answered on COM3, COM5, COM7. Choose the one Velmaro FM is to use, then click Use.", -1, L"Skip"},
+    {"ThePortPluginsIniNamesAlready", Receiver::OnCom5, "5",
+     "plugins.ini already names COM5, where the receiver answered: nothing needs changing.", 1, L"Next >"},
+    {"NoReceiver", Receiver::OnNoPort, "4", "No receiver answered on a free port.", -1, L"Skip"},
+};
+
+void PrintTo(const OutcomeCase &row, std::ostream *out) { *out << row.name; }
+
+class ProbeOutcomeTest : public ReceiverPageTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(ProbeOutcomeTest, IsShownAndNothingIsWritten)
+{
+    const OutcomeCase &row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Use(row.receiver, row.configured));
+    ASSERT_TRUE(OpenPage());
+    PostMessageW(Button(LookCaption), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitForText(wizard_, row.says));
+    EXPECT_EQ(ListSelection(PortList(wizard_)), row.selected);
+    for (HWND child : ChildWindows(wizard_))
+        if (_wcsicmp(ClassNameOf(child).c_str(), L"Button") == 0 && RemoteText(child).compare(0, 4, L"&Use") == 0) {
+            EXPECT_FALSE(IsWindowEnabled(child)) << "\"" << Narrow(RemoteText(child)) << "\" can be clicked";
+        }
+    EXPECT_EQ(LeaveAndFinish(row.next), Done);
+    EXPECT_EQ(host_.ReadSettings(), SharedSettings(row.configured));
+}
+
+INSTANTIATE_TEST_SUITE_P(Setup, ProbeOutcomeTest, ::testing::ValuesIn(OutcomeCases),
+                         [](const ::testing::TestParamInfo<OutcomeCase> &info) { return info.param.name; });
 
 }  // namespace
