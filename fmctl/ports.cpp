@@ -169,9 +169,9 @@ int Ports(const Options &options, const Installation &installation)
     PortUse use;
     if (options.use)
         use = UseAnsweredPort(installation, answered,
-                              interrupted ? L"the probe was stopped before every free port was tried"
+                              interrupted    ? L"the probe was stopped before every free port was tried"
                               : probe.Busy() ? L"a port gave no answer in time, so the ports after it were not tried"
-                                          : L"");
+                                             : L"");
     std::wstring next;
     if (!use.written.empty() && !use.failed)
         next = L"restart Zelvane, which reads the port when it starts.";
