@@ -93,12 +93,93 @@ std::wstring List(const std::vector<int> &ports)
         text += (i == 0 ? L"" : i + 1 == ports.size() ? L" and " : L", ") + PortName(ports[i]);
     return text;
 }
+
+// What a listing or a probe found: the facts both the JSON line and the
+// sentence at the end are made from.
+struct PortsFound {
+    std::vector<SerialPort> ports;
+    int configured = ComPortNotConfigured;
+    const SerialPort *configuredPort = nullptr;
+    bool probed = false;
+    std::vector<int> free, answered;
+    bool interrupted = false;
+    bool timedOut = false;
+    bool use = false;
+    PortUse used;
+    std::wstring next;
+};
+
+Record SummaryRecord(const PortsFound &found)
+{
+    Record summary;
+    summary.Number("ports", static_cast<long long>(found.ports.size()));
+    found.configured == ComPortNotConfigured ? summary.Null("configured")
+                                             : summary.Number("configured", found.configured);
+    found.configuredPort == nullptr ? summary.Null("configured_state")
+                                    : summary.Text("configured_state", StateWord(found.configuredPort->state, true));
+    if (!found.probed)
+        return summary;
+    summary.Number("probed", static_cast<long long>(found.free.size()))
+        .Number("answered", static_cast<long long>(found.answered.size()));
+    found.answered.empty() ? summary.Null("receiver_port") : summary.Number("receiver_port", found.answered.front());
+    found.next.empty() ? summary.Null("next") : summary.Text("next", found.next);
+    summary.Flag("interrupted", found.interrupted).Flag("timed_out", found.timedOut);
+    if (found.use)
+        AddPortUse(summary, found.used);
+    return summary;
+}
+
+std::wstring SummaryText(const PortsFound &found)
+{
+    const std::wstring settingsFile = L"plugins.ini";
+    std::wstring plain;
+    if (found.configured == ComPortNotConfigured)
+        plain = settingsFile + L" names no port.";
+    else if (found.configuredPort == nullptr)
+        plain =
+            settingsFile + L" names port " + std::to_wstring(found.configured) + L", which is no serial port number.";
+    else
+        plain = settingsFile + L" names " + PortName(found.configured) + L", which is " +
+                StateWord(found.configuredPort->state, false) + L".";
+    if (!found.probed) {
+        if (found.ports.empty())
+            plain = L"Windows knows no serial port. " + plain;
+        if (found.configuredPort == nullptr || found.configuredPort->state != PortState::Free)
+            plain += std::wstring(L" ") + FindThePort;
+        return plain;
+    }
+    if (!found.answered.empty()) {
+        plain = L"A receiver answered on " + List(found.answered) + L". " + plain;
+        if (found.answered.size() > 1)
+            plain += L" More than one answered: the port of the one you mean is among these.";
+        if (found.use)
+            plain += PortUseText(found.used);
+        plain += found.next.empty() ? std::wstring(L" Nothing to change.") : L" Next: " + found.next;
+    } else if (found.free.empty()) {
+        plain = L"No serial port is free to probe. " + plain +
+                L" Plug the receiver in and close programs that hold a port, then probe again.";
+    } else {
+        plain = L"No receiver answered on " + List(found.free) + L". " + plain +
+                L" Check that the receiver is plugged in and switched on, and close programs that hold a port; "
+                L"or find its port in Device Manager (Ports (COM & LPT)) and set it with \"fmctl configure\".";
+    }
+    if (found.timedOut)
+        plain += L" A port gave no answer within " + std::to_wstring(ProbeBoundMs / 1000) +
+                 L" s and the receiver library is still busy there: no later port was tried.";
+    if (found.interrupted)
+        plain += L" Stopped: the ports after it were not tried.";
+    if (found.use && found.answered.empty())
+        plain += PortUseText(found.used);
+    return plain;
+}
 }
 
 int Ports(const Options &options, const Installation &installation)
 {
-    const PluginSettings settings = installation.ReadSettings();
-    const int configured = settings.port;
+    PortsFound found;
+    found.configured = installation.ReadSettings().port;
+    found.probed = options.probe;
+    found.use = options.use;
     ReceiverProbe probe;
     std::wstring error;
     if (options.probe && !probe.Load(installation, error)) {
@@ -108,107 +189,57 @@ int Ports(const Options &options, const Installation &installation)
     // Before the first port is opened, so that Ctrl+C closes it again.
     ConsoleStop stop;
     ProbeProgress progress(options.json);
-    const std::vector<SerialPort> ports = ListSerialPorts(configured);
+    found.ports = ListSerialPorts(found.configured);
 
-    std::vector<int> free, answered;
-    const SerialPort *configuredPort = nullptr;
-    bool interrupted = false;
-    for (const SerialPort &port : ports) {
-        if (port.number == configured)
-            configuredPort = &port;
+    for (const SerialPort &port : found.ports) {
+        const bool configured = port.number == found.configured;
+        if (configured)
+            found.configuredPort = &port;
         if (!options.probe || port.state != PortState::Free) {
-            EmitPort(options, port, port.number == configured, nullptr);
+            EmitPort(options, port, configured, nullptr);
             continue;
         }
-        free.push_back(port.number);
+        found.free.push_back(port.number);
         ProbeResult result;
         DWORD code = 0;
-        if (interrupted || stop.WaitForStop(0)) {
-            interrupted = true;
+        if (found.interrupted || stop.WaitForStop(0)) {
+            found.interrupted = true;
             result.outcome = ProbeResult::Stopped;
         } else if (OpenState(port.number, code) != PortState::Free) {
             // Taken by another program since it was listed: never opened.
             SerialPort now = port;
             now.state = StateFromOpenError(code);
             now.error = code;
-            EmitPort(options, now, port.number == configured, nullptr);
+            EmitPort(options, now, configured, nullptr);
             continue;
         } else {
-            progress.Trying(port.number, FreePortsAfter(ports, port));
+            progress.Trying(port.number, FreePortsAfter(found.ports, port));
             result = probe.Probe(port.number, stop);
             progress.Clear();
         }
         if (result.outcome == ProbeResult::Answered)
-            answered.push_back(port.number);
-        EmitPort(options, port, port.number == configured, &result);
+            found.answered.push_back(port.number);
+        EmitPort(options, port, configured, &result);
     }
+    found.timedOut = probe.Busy();
 
-    Record summary;
-    summary.Number("ports", static_cast<long long>(ports.size()));
-    configured == ComPortNotConfigured ? summary.Null("configured") : summary.Number("configured", configured);
-    configuredPort == nullptr ? summary.Null("configured_state")
-                              : summary.Text("configured_state", StateWord(configuredPort->state, true));
-    const std::wstring settingsFile = L"plugins.ini";
-    std::wstring plain;
-    if (configured == ComPortNotConfigured)
-        plain = settingsFile + L" names no port.";
-    else if (configuredPort == nullptr)
-        plain = settingsFile + L" names port " + std::to_wstring(configured) + L", which is no serial port number.";
-    else
-        plain = settingsFile + L" names " + PortName(configured) + L", which is " +
-                StateWord(configuredPort->state, false) + L".";
-    if (!options.probe) {
-        if (ports.empty())
-            plain = L"Windows knows no serial port. " + plain;
-        if (configuredPort == nullptr || configuredPort->state != PortState::Free)
-            plain += std::wstring(L" ") + FindThePort;
-        Emit(options.json, summary, plain);
-        return ExitDone;
-    }
-
-    PortUse use;
-    if (options.use)
-        use = UseAnsweredPort(installation, answered,
-                              interrupted    ? L"the probe was stopped before every free port was tried"
-                              : probe.Busy() ? L"a port gave no answer in time, so the ports after it were not tried"
-                                             : L"");
-    std::wstring next;
-    if (!use.written.empty() && !use.failed)
-        next = L"restart Zelvane, which reads the port when it starts.";
-    else if (!answered.empty() && answered.front() != configured)
-        next = L"run \"fmctl configure\" and set COM Port to " + std::to_wstring(answered.front()) +
-               L", then restart Zelvane.";
-    summary.Number("probed", static_cast<long long>(free.size()))
-        .Number("answered", static_cast<long long>(answered.size()));
-    answered.empty() ? summary.Null("receiver_port") : summary.Number("receiver_port", answered.front());
-    next.empty() ? summary.Null("next") : summary.Text("next", next);
-    summary.Flag("interrupted", interrupted).Flag("timed_out", probe.Busy());
-    if (options.use)
-        AddPortUse(summary, use);
-    if (!answered.empty()) {
-        plain = L"A receiver answered on " + List(answered) + L". " + plain;
-        if (answered.size() > 1)
-            plain += L" More than one answered: the port of the one you mean is among these.";
+    if (options.probe) {
         if (options.use)
-            plain += PortUseText(use);
-        plain += next.empty() ? std::wstring(L" Nothing to change.") : L" Next: " + next;
-    } else if (free.empty()) {
-        plain = L"No serial port is free to probe. " + plain +
-                L" Plug the receiver in and close programs that hold a port, then probe again.";
-    } else {
-        plain = L"No receiver answered on " + List(free) + L". " + plain +
-                L" Check that the receiver is plugged in and switched on, and close programs that hold a port; "
-                L"or find its port in Device Manager (Ports (COM & LPT)) and set it with \"fmctl configure\".";
+            found.used = UseAnsweredPort(installation, found.answered,
+                                         found.interrupted ? L"the probe was stopped before every free port was tried"
+                                         : found.timedOut
+                                             ? L"a port gave no answer in time, so the ports after it were not tried"
+                                             : L"");
+        if (!found.used.written.empty() && !found.used.failed)
+            found.next = L"restart Zelvane, which reads the port when it starts.";
+        else if (!found.answered.empty() && found.answered.front() != found.configured)
+            found.next = L"run \"fmctl configure\" and set COM Port to " + std::to_wstring(found.answered.front()) +
+                         L", then restart Zelvane.";
     }
-    if (probe.Busy())
-        plain += L" A port gave no answer within " + std::to_wstring(ProbeBoundMs / 1000) +
-                 L" s and the receiver library is still busy there: no later port was tried.";
-    if (interrupted)
-        plain += L" Stopped: the ports after it were not tried.";
-    if (options.use && answered.empty())
-        plain += PortUseText(use);
-    Emit(options.json, summary, plain);
+    Emit(options.json, SummaryRecord(found), SummaryText(found));
+    if (!options.probe)
+        return ExitDone;
     if (options.use)
-        return use.used != 0 ? ExitDone : ExitFault;
-    return answered.empty() ? ExitFault : ExitDone;
+        return found.used.used != 0 ? ExitDone : ExitFault;
+    return found.answered.empty() ? ExitFault : ExitDone;
 }
