@@ -110,7 +110,7 @@ TEST(FmctlPortSettings, TheProbeWritesThePortWhereOneReceiverAnswered)
 // reader of the pipe sees where the probe is while it waits.
 TEST(FmctlPortSettings, TheProgressLineComesOutWhileItsPortIsTried)
 {
-    TestSerialPorts ports({3, 5}, {}, {L"COM3", L"COM5"});
+    TestSerialPorts ports({3, 5}, {4}, {L"COM3", L"COM5"});
     if (!ports.Unavailable().empty())
         GTEST_SKIP() << ports.Unavailable();
     ASSERT_FALSE(HasFailure());
@@ -183,7 +183,7 @@ TEST(FmctlPortSettings, TheProbeWritesNothingUnlessOneReceiverAnsweredElsewhere)
         std::vector<std::wstring> listed;
         for (int port : c.ports)
             listed.push_back(L"COM" + std::to_wstring(port));
-        TestSerialPorts ports(c.ports, {}, listed);
+        TestSerialPorts ports(c.ports, {4}, listed);
         if (!ports.Unavailable().empty())
             GTEST_SKIP() << ports.Unavailable();
         HostFolder host(c.receiver, c.settings);
@@ -206,7 +206,7 @@ TEST(FmctlPortSettings, TheProbeWritesNothingUnlessOneReceiverAnsweredElsewhere)
 
 TEST(FmctlPortSettings, ConfigureWritesThePortAndTheLevelGiven)
 {
-    TestSerialPorts ports({3, 7}, {}, {L"COM3", L"COM7"});
+    TestSerialPorts ports({3, 7}, {4}, {L"COM3", L"COM7"});
     if (!ports.Unavailable().empty())
         GTEST_SKIP() << ports.Unavailable();
     ASSERT_FALSE(HasFailure());
@@ -416,7 +416,7 @@ TEST(FmctlPortSettings, TheVirtualStoreCopyIsWrittenTooAndNamed)
 // never tried, so one answer is no proof that it is the only one.
 TEST(FmctlPortSettings, AProbeStoppedEarlyWritesNothing)
 {
-    TestSerialPorts ports({3, 5, 7}, {}, {L"COM3", L"COM5", L"COM7"});
+    TestSerialPorts ports({3, 5, 7}, {4}, {L"COM3", L"COM5", L"COM7"});
     if (!ports.Unavailable().empty())
         GTEST_SKIP() << ports.Unavailable();
     ASSERT_FALSE(HasFailure());
