@@ -94,6 +94,9 @@ counted_sleep() {
     echo "$*" >>"$STANDIN_TICKS"
 }
 export PATH=$scratch/bin:$PATH
+# The stand-in's repeated starts are not the run's: only the case that
+# names a file of its own gets them.
+unset VELMARO_RETRIES
 
 mkdir -p "$scratch/program" && echo stand-in >"$scratch/program/probe.exe" || exit 1
 printf 'name=probe\nfolder=%s\nprogram=probe.exe\n' "$scratch/program" >"$scratch/probe.job" || exit 1
