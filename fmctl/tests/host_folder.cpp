@@ -8,6 +8,7 @@
 
 #include "file_tree.h"
 #include "program_folder.h"
+#include "retries.h"
 #include "setup_step.h"
 
 namespace {
@@ -185,9 +186,26 @@ RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &
     startup.hStdOutput = standardOutput != nullptr ? standardOutput : outWrite;
     startup.hStdError = errWrite;
     PROCESS_INFORMATION started{};
-    std::wstring line = commandLine;
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, workingFolder.c_str(), &startup,
-                       &started)) {
+    auto start = [&] {
+        std::wstring line = commandLine;
+        return CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, workingFolder.c_str(), &startup,
+                              &started) != FALSE;
+    };
+    bool made = start();
+    // Wine now and then fails the start itself (error 1359: the new process
+    // ended before its start was done). Such a program never ran, so it is
+    // started once more, and counted with the run's retries; any other
+    // error fails the test at once.
+    if (!made && GetLastError() == ERROR_INTERNAL_ERROR) {
+        const DWORD error = GetLastError();
+        const std::wstring program = commandLine.substr(0, commandLine.find(L".exe") + 4);
+        const std::string what = "wine did not start " + Utf8(program.substr(program.find_last_of(L"\\") + 1)) +
+                                 " (CreateProcessW error " + std::to_string(error) + ")";
+        std::cerr << what << "; starting it once more\n";
+        CountRetry(what);
+        made = start();
+    }
+    if (made) {
         CloseHandle(started.hThread);
         process_ = started.hProcess;
         processId_ = started.dwProcessId;
