@@ -197,12 +197,7 @@ RunningFmctl::RunningFmctl(const std::wstring &commandLine, const std::wstring &
     // started once more, and counted with the run's retries; any other
     // error fails the test at once.
     if (!made && GetLastError() == ERROR_INTERNAL_ERROR) {
-        const DWORD error = GetLastError();
-        const std::wstring program = commandLine.substr(0, commandLine.find(L".exe") + 4);
-        const std::string what = "wine did not start " + Utf8(program.substr(program.find_last_of(L"\\") + 1)) +
-                                 " (CreateProcessW error " + std::to_string(error) + ")";
-        std::cerr << what << "; starting it once more\n";
-        CountRetry(what);
+        CountStartNotMade(commandLine, GetLastError());
         made = start();
     }
     if (made) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "setup_step.h"
+
 std::wstring WindowsPathOfUnixPath(const std::string &path)
 {
     std::wstring windows = path.compare(0, 1, "/") == 0 ? L"Z:" : L"";
@@ -33,4 +37,13 @@ void CountRetry(const std::string &what)
     if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
     EXPECT_TRUE(counted) << "could not count the retry in " << path << ": error " << GetLastError();
+}
+
+void CountStartNotMade(const std::wstring &commandLine, unsigned long error)
+{
+    const std::wstring program = commandLine.substr(0, commandLine.find(L".exe") + 4);
+    const std::string what = "wine did not start " + Utf8(program.substr(program.find_last_of(L"\\") + 1)) +
+                             " (CreateProcessW error " + std::to_string(error) + ")";
+    std::fprintf(stderr, "%s; starting it once more\n", what.c_str());
+    CountRetry(what);
 }

@@ -9,5 +9,10 @@
 // Appends "WHAT in Suite.Case" for the test now running.
 void CountRetry(const std::string &what);
 
+// A CreateProcessW of commandLine that failed with error and is about to be
+// made once more: says so on standard error and counts it as "wine did not
+// start PROGRAM.exe (CreateProcessW error N)".
+void CountStartNotMade(const std::wstring &commandLine, unsigned long error);
+
 // The Windows name of the Unix path, through Wine's Z: drive, which maps "/".
 std::wstring WindowsPathOfUnixPath(const std::string &path);

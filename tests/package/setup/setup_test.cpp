@@ -161,12 +161,7 @@ long RunAndWait(const std::wstring &commandLine, DWORD timeoutMs = SetupTimeoutM
     // is made once more, and counted with the run's retries; a second failure
     // fails the test.
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
-        const DWORD error = GetLastError();
-        const std::wstring program = commandLine.substr(0, commandLine.find(L".exe") + 4);
-        const std::string what = "wine did not start " + Narrow(program.substr(program.find_last_of(L"\\") + 1)) +
-                                 " (CreateProcessW error " + std::to_string(error) + ")";
-        std::fprintf(stderr, "%s; starting it once more\n", what.c_str());
-        CountRetry(what);
+        CountStartNotMade(commandLine, GetLastError());
         Sleep(200);
         line = commandLine;
         if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
