@@ -38,3 +38,9 @@ std::vector<JsonObject> WithoutProgress(const std::vector<JsonObject> &lines);
 
 // What a run printed, for the failure message.
 std::string Shown(const Finished &finished);
+
+// Runs fmctl over host, with --host and arguments, on a console of the test's
+// own, and gives it Ctrl+C once its receiver library has had its first call;
+// finished is what it left. Every step that fails fails the test (fatally:
+// wrap the call in ASSERT_NO_FATAL_FAILURE).
+void RunAndStopWithCtrlC(const HostFolder &host, const std::vector<std::wstring> &arguments, Finished &finished);

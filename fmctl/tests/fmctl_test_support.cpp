@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "program_folder.h"
+
 const char SessionOpen[] = "InitV4(0, 3, 38400, 7936)";
 
 Calls Session(std::initializer_list<std::string> middle)
@@ -63,4 +65,26 @@ std::string Shown(const Finished &finished)
 {
     return "exit " + std::to_string(finished.exitCode) + (finished.ended ? "" : " (did not end: killed)") +
            "\n--- stdout:\n" + finished.out + "--- stderr:\n" + finished.err;
+}
+
+void RunAndStopWithCtrlC(const HostFolder &host, const std::vector<std::wstring> &arguments, Finished &finished)
+{
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    std::vector<std::wstring> all{L"--host", host.Path()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    RunningFmctl running(QuotedCommandLine(ProgramFolder() + L"\\fmctl.exe", all), ProgramFolder());
+    ASSERT_TRUE(running.Started());
+    const ULONGLONG until = GetTickCount64() + 20000;
+    while (host.Calls().empty() && GetTickCount64() < until)
+        Sleep(20);
+    ASSERT_FALSE(host.Calls().empty()) << "the probe did not start within 20 s";
+    // Ctrl+C reaches every process on the console; this one lets it pass.
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    const BOOL generated = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    finished = running.Wait(15000);
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    FreeConsole();
+    ASSERT_TRUE(generated) << "error " << GetLastError();
+    ASSERT_TRUE(finished.ended) << Shown(finished);
 }

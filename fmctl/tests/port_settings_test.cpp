@@ -420,27 +420,11 @@ TEST(FmctlPortSettings, AProbeStoppedEarlyWritesNothing)
     if (!ports.Unavailable().empty())
         GTEST_SKIP() << ports.Unavailable();
     ASSERT_FALSE(HasFailure());
-    FreeConsole();
-    ASSERT_TRUE(AllocConsole());
     HostFolder host(Receiver::Recording, Shared("4"));
     host.Script({"InitDelayMs=2000", "TunerFrequency=892"});
     const auto before = host.Snapshot();
-    RunningFmctl running(QuotedCommandLine(ProgramFolder() + L"\\fmctl.exe",
-                                           {L"--host", host.Path(), L"--json", L"ports", L"--probe", L"--use"}),
-                         ProgramFolder());
-    ASSERT_TRUE(running.Started());
-    const ULONGLONG until = GetTickCount64() + 20000;
-    while (host.Calls().empty() && GetTickCount64() < until)
-        Sleep(20);
-    ASSERT_FALSE(host.Calls().empty()) << "the probe did not start within 20 s";
-    // Ctrl+C reaches every process on the console; this one lets it pass.
-    SetConsoleCtrlHandler(nullptr, TRUE);
-    const BOOL generated = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-    const Finished finished = running.Wait(15000);
-    SetConsoleCtrlHandler(nullptr, FALSE);
-    FreeConsole();
-    ASSERT_TRUE(generated) << "error " << GetLastError();
-    ASSERT_TRUE(finished.ended) << Shown(finished);
+    Finished finished;
+    ASSERT_NO_FATAL_FAILURE(RunAndStopWithCtrlC(host, {L"--json", L"ports", L"--probe", L"--use"}, finished));
     EXPECT_EQ(finished.exitCode, 1u) << Shown(finished);
     const auto lines = WithoutProgress(JsonLines(finished));
     ASSERT_EQ(lines.size(), 5u) << Shown(finished);

@@ -372,26 +372,10 @@ TEST(FmctlPorts, CtrlCClosesThePortBeingProbedAndTriesNoMore)
     if (!ports.Unavailable().empty())
         GTEST_SKIP() << ports.Unavailable();
     ASSERT_FALSE(HasFailure());
-    FreeConsole();
-    ASSERT_TRUE(AllocConsole());
     HostFolder host(Receiver::Recording, SettingsCom4);
     host.Script({"InitDelayMs=2000", "TunerFrequency=892"});
-    RunningFmctl running(
-        QuotedCommandLine(ProgramFolder() + L"\\fmctl.exe", {L"--host", host.Path(), L"--json", L"ports", L"--probe"}),
-        ProgramFolder());
-    ASSERT_TRUE(running.Started());
-    const ULONGLONG until = GetTickCount64() + 20000;
-    while (host.Calls().empty() && GetTickCount64() < until)
-        Sleep(20);
-    ASSERT_FALSE(host.Calls().empty()) << "the probe did not start within 20 s";
-    // Ctrl+C reaches every process on the console; this one lets it pass.
-    SetConsoleCtrlHandler(nullptr, TRUE);
-    const BOOL generated = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-    const Finished finished = running.Wait(15000);
-    SetConsoleCtrlHandler(nullptr, FALSE);
-    FreeConsole();
-    ASSERT_TRUE(generated) << "error " << GetLastError();
-    ASSERT_TRUE(finished.ended) << Shown(finished);
+    Finished finished;
+    ASSERT_NO_FATAL_FAILURE(RunAndStopWithCtrlC(host, {L"--json", L"ports", L"--probe"}, finished));
     EXPECT_EQ(finished.exitCode, 0u) << Shown(finished);
     EXPECT_EQ(host.Calls(),
               (Calls{"InitV4(0, 3, 38400, 7936)", "ControlTuner(1, 892)", "GetTunerFrequency(&)", "Uninit()"}));
