@@ -29,6 +29,11 @@
 !define EXIT_NOT_WRITTEN 4
 !define EXIT_RESTART 3010
 
+; How long a file held by another program is waited for before a rename of
+; it fails the run: tries a tenth of a second apart.
+!define RENAME_TRIES 50
+!define RENAME_PAUSE_MS 100
+
 !define NOTHING_CHANGED "Nothing was changed: every file of Velmaro FM is as it was before."
 !define NOT_PUT_BACK "These could not be put back as they were; run the setup again:"
 
@@ -38,6 +43,9 @@ Var TxKind
 Var TxPath
 Var TxFolder
 Var TxParent
+Var TxFrom            ; RenameWhenFree's file and new name
+Var TxTo
+Var TxTries
 Var NotPutBack        ; a line for each file that undoing could not put back
 Var RemovedAtRestart  ; a line for each file left for the next restart
 Var FailText
@@ -99,7 +107,7 @@ Var FailText
     ${If} ${FileExists} "${TARGET}${STAGED}"
         ClearErrors
         ${If} ${FileExists} "${TARGET}"
-            Rename "${TARGET}" "${TARGET}${RETIRED}"
+            !insertmacro RenameWhenFree "${TARGET}" "${TARGET}${RETIRED}"
             ${IfNot} ${Errors}
                 Push "R${TARGET}"
             ${EndIf}
@@ -107,7 +115,7 @@ Var FailText
             Push "N${TARGET}"
         ${EndIf}
         ${IfNot} ${Errors}
-            Rename "${TARGET}${STAGED}" "${TARGET}"
+            !insertmacro RenameWhenFree "${TARGET}${STAGED}" "${TARGET}"
         ${EndIf}
         ${If} ${Errors}
             !insertmacro FailRun ${EXIT_NOT_WRITTEN} "Could not replace ${TARGET}."
@@ -122,7 +130,7 @@ Var FailText
     !insertmacro ClearLeftovers "${TARGET}"
     ${If} ${FileExists} "${TARGET}"
         ClearErrors
-        Rename "${TARGET}" "${TARGET}${RETIRED}"
+        !insertmacro RenameWhenFree "${TARGET}" "${TARGET}${RETIRED}"
         ${If} ${Errors}
             !insertmacro FailRun ${EXIT_NOT_WRITTEN} "Could not remove ${TARGET}."
         ${EndIf}
@@ -130,7 +138,39 @@ Var FailText
     ${EndIf}
 !macroend
 
+; Renames FROM to TO; the error flag when it could not be done.
+!macro RenameWhenFree FROM TO
+    StrCpy $TxFrom "${FROM}"
+    StrCpy $TxTo "${TO}"
+    !insertmacro CallShared RenameWhenFree
+!macroend
+
 !macro TransactionFunctions UN
+    ; $TxFrom renamed to $TxTo, tried again for a while when that fails: a
+    ; file that has just appeared is opened for a moment by whatever watches
+    ; the folder (on Windows the shell reads a new shortcut for the Start
+    ; menu; Wine starts its menu builder for every shortcut saved, and does
+    ; not wait for it). The error flag when it still fails.
+    Function ${UN}RenameWhenFree
+        StrCpy $TxTries 1
+        ${Do}
+            ClearErrors
+            Rename $TxFrom $TxTo
+            ${IfNot} ${Errors}
+                Return
+            ${EndIf}
+            ${If} $TxTries >= ${RENAME_TRIES}
+                SetErrors
+                Return
+            ${EndIf}
+            ${If} $TxTries = 1
+                !insertmacro Log "Waiting for $TxFrom, which another program holds."
+            ${EndIf}
+            IntOp $TxTries $TxTries + 1
+            Sleep ${RENAME_PAUSE_MS}
+        ${Loop}
+    FunctionEnd
+
     ; $TxPath made with its missing parents, the topmost first, each
     ; journalled; the error flag if one could not be made.
     Function ${UN}MakeFolder

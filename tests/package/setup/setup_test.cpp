@@ -788,6 +788,66 @@ TEST_P(InUseTest, SilentRunsChangeNothingWhileAFileIsHeldAndSucceedOnceItIsNot)
 INSTANTIATE_TEST_SUITE_P(Setup, InUseTest, ::testing::ValuesIn(HoldCases),
                          [](const ::testing::TestParamInfo<HoldCase> &info) { return info.param.name; });
 
+// A file that is read for a moment as it appears: Windows' shell opens a new
+// shortcut for the Start menu, and Wine's menu builder (started for every
+// shortcut saved, and not waited for) holds it shared for reading only, which
+// stops its rename. Here the earlier Guide shortcut is held that way until
+// the setup's log says it waits for it: the run waits, then replaces it.
+struct MomentaryHold {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    std::string waitLine;   // the log line that lets go
+    LONG setupEnded = 0;    // set once the run has ended, with or without the line
+    LONG sawTheLine = 0;
+};
+
+DWORD WINAPI LetGoOnceWaitedFor(void *parameter)
+{
+    auto *hold = static_cast<MomentaryHold *>(parameter);
+    const DWORD start = GetTickCount();
+    while (InterlockedCompareExchange(&hold->setupEnded, 0, 0) == 0 && GetTickCount() - start < SetupTimeoutMs) {
+        if (LogOf(SetupLog).find(hold->waitLine) != std::string::npos) {
+            InterlockedExchange(&hold->sawTheLine, 1);
+            break;
+        }
+        Sleep(20);
+    }
+    CloseHandle(hold->file);
+    return 0;
+}
+
+TEST_F(SetupTest, AShortcutHeldForAMomentIsWaitedForAndThenReplaced)
+{
+    ASSERT_EQ(Install(), Done) << LogOf(SetupLog);
+    ASSERT_NO_FATAL_FAILURE(MakeEarlier());
+    const std::wstring guide = ShortcutsFolder() + L"\\Velmaro FM Guide.lnk";
+    WriteFile(guide, "an earlier shortcut");  // no shortcut: told apart from the new one
+    ASSERT_EQ(ReadFile(guide), "an earlier shortcut");
+    MomentaryHold hold;
+    hold.waitLine = "Waiting for " + Narrow(guide) + ", which another program holds.\r\n";
+    hold.file = CreateFileW(guide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hold.file, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+    ASSERT_FALSE(MoveFileW(guide.c_str(), (guide + L".moved").c_str())) << "the hold does not stop a rename";
+    HANDLE watcher = CreateThread(nullptr, 0, LetGoOnceWaitedFor, &hold, 0, nullptr);
+    if (watcher == nullptr)
+        CloseHandle(hold.file);
+    ASSERT_NE(watcher, nullptr) << "error " << GetLastError();
+
+    const long code = Install();
+    InterlockedExchange(&hold.setupEnded, 1);
+    ASSERT_EQ(WaitForSingleObject(watcher, 10000), WAIT_OBJECT_0) << "the watcher did not end";
+    CloseHandle(watcher);
+    const std::string log = LogOf(SetupLog);
+    EXPECT_EQ(hold.sawTheLine, 1) << "the run never said it waits for the shortcut: " << log;
+    ASSERT_EQ(code, Done) << log;
+    EXPECT_EQ(Listed(NamesOf(TreeOf(ShortcutsFolder()))), Listed({L"Velmaro FM Console.lnk", L"Velmaro FM Guide.lnk"}));
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    Shortcut replaced;
+    EXPECT_TRUE(ReadShortcut(guide, replaced)) << "the earlier one stayed";
+    EXPECT_EQ(Narrow(replaced.target), Narrow(Host() + L"\\VelmaroFM-Readme.txt"));
+    CoUninitialize();
+    EXPECT_EQ(Narrow(RegistryText(L"DisplayVersion")), "1.1.0.1");
+}
+
 // A name the run needs, taken by a folder: a failure that no look before the
 // run foresees, at each step of the transaction that can fail.
 struct BlockedCase {
