@@ -795,8 +795,8 @@ INSTANTIATE_TEST_SUITE_P(Setup, InUseTest, ::testing::ValuesIn(HoldCases),
 // the setup's log says it waits for it: the run waits, then replaces it.
 struct MomentaryHold {
     HANDLE file = INVALID_HANDLE_VALUE;
-    std::string waitLine;   // the log line that lets go
-    LONG setupEnded = 0;    // set once the run has ended, with or without the line
+    std::string waitLine;  // the log line that lets go
+    LONG setupEnded = 0;   // set once the run has ended, with or without the line
     LONG sawTheLine = 0;
 };
 
