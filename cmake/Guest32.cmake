@@ -8,16 +8,13 @@
 #
 #   velmaro_add_guest32_test(NAME <test> PROGRAM <target-or-path>
 #                            [FOLDER <dir>] [TIMEOUT <seconds>] [SHARDS <n>]
-#                            [COST <seconds>] [ARGS ...] [SETUP <fixture> ...])
+#                            [ARGS ...] [SETUP <fixture> ...])
 #
 # FOLDER (default: the program's own folder) is copied whole into the guest,
 # sub-folders kept; PROGRAM must lie inside it. SETUP names fixtures that must
 # have run before the session copies the folders (a file the tests make).
 # SHARDS splits a long GoogleTest program into up to n parts that the guest's
 # lanes run side by side (gtest's GTEST_TOTAL_SHARDS); TIMEOUT bounds each part.
-# COST is the seconds a part takes in the guest, as measured: the session
-# starts the costliest parts first, so that the longest do not come last
-# (without it, TIMEOUT stands in).
 
 # Cached, not plain variables: the session test is added in the top directory,
 # which may not be the one that included this file.
@@ -32,7 +29,7 @@ set(VELMARO_GUEST32_RESULTS ${CMAKE_BINARY_DIR}/guest32/results CACHE INTERNAL "
 find_program(VELMARO_BASH bash REQUIRED)
 
 function(velmaro_add_guest32_test)
-    cmake_parse_arguments(PARSE_ARGV 0 G "" "NAME;PROGRAM;FOLDER;TIMEOUT;SHARDS;COST" "ARGS;SETUP")
+    cmake_parse_arguments(PARSE_ARGV 0 G "" "NAME;PROGRAM;FOLDER;TIMEOUT;SHARDS" "ARGS;SETUP")
     if(NOT G_NAME OR NOT G_PROGRAM)
         message(FATAL_ERROR "velmaro_add_guest32_test needs NAME and PROGRAM")
     endif()
@@ -59,9 +56,6 @@ function(velmaro_add_guest32_test)
     endif()
 
     set(job "name=${G_NAME}\nfolder=${folder}\nprogram=${program}\ntimeout=${G_TIMEOUT}\nshards=${G_SHARDS}\n")
-    if(G_COST)
-        string(APPEND job "cost=${G_COST}\n")
-    endif()
     foreach(arg IN LISTS G_ARGS)
         string(APPEND job "arg=${arg}\n")
     endforeach()

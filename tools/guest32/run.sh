@@ -61,7 +61,7 @@ install -m 755 "$here/session.sh" "$here/prefix.sh" "$here/shards.sh" \
 
 for jobfile in "$@"; do
     [ -f "$jobfile" ] || die "job file $jobfile not found"
-    name= folder= program= jtimeout=300 shards=1 cost= args=()
+    name= folder= program= jtimeout=300 shards=1 args=()
     while IFS= read -r line || [ -n "$line" ]; do
         case $line in
             name=*) name=${line#name=} ;;
@@ -70,14 +70,12 @@ for jobfile in "$@"; do
             arg=*) args+=("${line#arg=}") ;;
             timeout=*) jtimeout=${line#timeout=} ;;
             shards=*) shards=${line#shards=} ;;
-            cost=*) cost=${line#cost=} ;;
             ''|'#'*) ;;
             *) die "$jobfile: unknown line '$line'" ;;
         esac
     done <"$jobfile"
     [[ $name =~ ^[A-Za-z0-9_.-]+$ ]] || die "$jobfile: bad or missing name '$name'"
     [[ $shards =~ ^[1-9][0-9]*$ ]] || die "$jobfile: bad shards '$shards'"
-    [[ -z $cost || $cost =~ ^[1-9][0-9]*$ ]] || die "$jobfile: bad cost '$cost'"
     [ -d "$folder" ] || die "$jobfile: folder '$folder' not found"
     folder=$(cd "$folder" && pwd)
     program=${program#"$folder"/}
@@ -88,7 +86,6 @@ for jobfile in "$@"; do
     echo "$program" >"$share/jobs/$name/program"
     echo "$jtimeout" >"$share/jobs/$name/timeout"
     echo "$shards" >"$share/jobs/$name/shards"
-    [ -z "$cost" ] || echo "$cost" >"$share/jobs/$name/cost"
     [ ${#args[@]} -eq 0 ] || printf '%s\n' "${args[@]}" >"$share/jobs/$name/args"
 done
 

@@ -77,16 +77,28 @@ drop_prefix() {  # LANE_DIR
     rm -rf "$1/prefix" "$1/overlay" "$1/run"
 }
 
-# The lanes (share/lanes, one per emulated CPU) run the tasks (list_tasks)
-# side by side, the costliest first. A split job's shards' results are put
+# The lanes (share/lanes, one per emulated CPU) run the tasks side by side, the
+# longest first: a job's timeout stands for its length. A job with
+# share/jobs/NAME/shards > 1 is a GoogleTest program split into that many tasks (gtest's
+# own GTEST_TOTAL_SHARDS), at most one per lane; its shards' results are put
 # together into the job's own once every lane has ended.
 lanes=$(cat "$share/lanes" 2>/dev/null || echo 1)
 [[ $lanes =~ ^[1-9][0-9]*$ ]] || lanes=1
 tasks=/tmp/tasks
-list_tasks "$share/jobs" "$lanes" >"$tasks"
-while read -r _ name _ shards; do
+: >"$tasks"
+for job in "$share"/jobs/*/; do
+    [ -d "$job" ] || continue
+    name=$(basename "$job")
+    limit=$(cat "$job/timeout" 2>/dev/null || echo 600)
+    shards=$(cat "$job/shards" 2>/dev/null || echo 1)
+    [[ $shards =~ ^[1-9][0-9]*$ ]] || shards=1
+    [ "$shards" -le "$lanes" ] || shards=$lanes
     echo "$shards" >"/tmp/shards-$name"
-done <"$tasks"
+    for ((i = 0; i < shards; i++)); do
+        echo "$limit $name $i $shards" >>"$tasks"
+    done
+done
+sort -k1,1nr -k2,2 -k3,3n -o "$tasks" "$tasks"
 echo 0 >/tmp/tasks.next
 log "$(wc -l <"$tasks") tasks in $lanes lanes"
 

@@ -78,34 +78,6 @@ wine did not start setup.exe (status 5, nothing printed)"
 join_shards "$scratch/output" 2
 check "none when no shard repeated a start" test ! -e "$scratch/output/retries"
 
-start_case "the tasks: the costliest first, a job's timeout its cost when it has none"
-# name | timeout | shards | cost ("-": none)
-while IFS='|' read -r name limit shards cost; do
-    mkdir -p "$scratch/jobs/$name" || failures=$((failures + 1))
-    echo "$limit" >"$scratch/jobs/$name/timeout"
-    echo "$shards" >"$scratch/jobs/$name/shards"
-    [ "$cost" = - ] || echo "$cost" >"$scratch/jobs/$name/cost"
-done <<'JOBS'
-long|1500|6|200
-setup|1200|3|250
-console|900|3|80
-small|120|1|-
-JOBS
-check "in cost order, the long job's shards cut to the four lanes" is "$(list_tasks "$scratch/jobs" 4)" \
-"1200 setup 0 3
-1200 setup 1 3
-1200 setup 2 3
-1500 long 0 4
-1500 long 1 4
-1500 long 2 4
-1500 long 3 4
-120 small 0 1
-900 console 0 3
-900 console 1 3
-900 console 2 3"
-check "one lane: every job whole" is "$(list_tasks "$scratch/jobs" 1 | tr '\n' ' ')" \
-"1200 setup 0 1 1500 long 0 1 120 small 0 1 900 console 0 1 "
-
 echo
 if [ "$failures" -eq 0 ]; then echo "every case holds"; else echo "$failures checks FAILED (last case: $case_name)"; fi
 [ "$failures" -eq 0 ]

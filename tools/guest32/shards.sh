@@ -1,28 +1,5 @@
-# The guest's tasks, and a split job's result put together from its shards'
-# once every lane has ended. Sourced by session.sh in the guest, and by
-# shards-test.sh on the host.
-
-# list_tasks JOBS LANES: a line "TIMEOUT NAME SHARD SHARDS" for each task of
-# the jobs in JOBS/NAME/, the costliest first. A job with a shards file > 1 is
-# a GoogleTest program split into that many tasks (gtest's own
-# GTEST_TOTAL_SHARDS), at most one per lane. A task's cost is its job's cost
-# file (the seconds one part takes, as measured), else its timeout: started
-# last, a long task would hold the session on after every other lane is idle.
-list_tasks() {
-    local jobs=$1 lanes=$2 job name limit cost shards i
-    for job in "$jobs"/*/; do
-        [ -d "$job" ] || continue
-        name=$(basename "$job")
-        limit=$(cat "$job/timeout" 2>/dev/null || echo 600)
-        cost=$(cat "$job/cost" 2>/dev/null || echo "$limit")
-        shards=$(cat "$job/shards" 2>/dev/null || echo 1)
-        [[ $shards =~ ^[1-9][0-9]*$ ]] || shards=1
-        [ "$shards" -le "$lanes" ] || shards=$lanes
-        for ((i = 0; i < shards; i++)); do
-            echo "$cost $limit $name $i $shards"
-        done
-    done | sort -k1,1nr -k3,3 -k4,4n | cut -d' ' -f2-
-}
+# A split job's result, put together from its shards' once every lane has
+# ended. Sourced by session.sh in the guest, and by shards-test.sh on the host.
 
 # join_shards OUT SHARDS: from OUT/shardI/{output,exitcode,seconds,started,
 # ended,retries}, OUT/output gets every shard's output in turn, each under a
