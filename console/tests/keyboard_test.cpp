@@ -140,16 +140,21 @@ TEST_P(Keyboard, EscNeverReachesAControlAndLeavesTheConsoleOpen)
         const size_t seen = probe->Mark();
         ASSERT_TRUE(SendKey(VK_ESCAPE));
         ASSERT_TRUE(SendKey(VK_ESCAPE));
+        // The keys came, for that control: the loop had them. Waited for, as
+        // a busy machine hands them on late (one of two by the settling seen).
+        auto pressed = [&] {
+            size_t count = 0;
+            for (const Record &record : Of(probe->Since(seen), console_probe::Retrieved, control, WM_KEYDOWN))
+                count += record.wParam == VK_ESCAPE;
+            return count;
+        };
+        WaitFor([&] { return pressed() >= 2; }, 5000);
         Settle();
         ASSERT_TRUE(console->Running()) << "the console closed";
         ASSERT_TRUE(IsWindowVisible(window));
         EXPECT_EQ(control, FocusedWindowOf(window)) << Focused();
         const std::vector<Record> records = probe->Since(seen);
-        // The keys came, for that control: the loop had them.
-        size_t pressed = 0;
-        for (const Record &record : Of(records, console_probe::Retrieved, control, WM_KEYDOWN))
-            pressed += record.wParam == VK_ESCAPE;
-        ASSERT_EQ(2u, pressed) << "the console's loop did not get the two Esc presses for the control";
+        ASSERT_EQ(2u, pressed()) << "the console's loop did not get the two Esc presses for the control";
         // ... and no window procedure of the console did.
         for (const Record &record : Of(records, console_probe::Received, nullptr))
             if ((record.message >= WM_KEYFIRST && record.message <= WM_KEYLAST && record.wParam == VK_ESCAPE) ||

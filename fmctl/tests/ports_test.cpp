@@ -411,11 +411,13 @@ TEST(FmctlPorts, APortThatDoesNotAnswerInTimeEndsTheProbe)
     EXPECT_EQ(host.Calls(), Calls{"InitV4(0, 3, 38400, 7936)"});
     // From the call to the end: the bound and the way out, without the
     // program's start, which takes the emulated guest seconds; halfway
-    // between the bound and three times it.
+    // between the bound and three times it. The bound runs from the moment
+    // the probe's thread is made, and the call comes a moment later (9998 ms
+    // seen with the machine busy), so the call may see a little less of it.
     const auto journal = host.Journal();
     ASSERT_FALSE(journal.empty()) << "the receiver library recorded no call";
     const long long sinceCallMs = (ended - journal.front().microseconds) / 1000;
-    EXPECT_GE(sinceCallMs, 10000);
+    EXPECT_GE(sinceCallMs, 9500);
     EXPECT_LT(sinceCallMs, 20000) << "the probe gives a port 10 s, not more";
     const auto objects = WithoutProgress(JsonLines(finished));
     ASSERT_EQ(objects.size(), 4u) << Shown(finished);
