@@ -86,11 +86,19 @@ TEST_F(ConsoleTest, TimerRefreshesTextThenStationEverySecond)
     ASSERT_GE(ticks.size(), 6u) << "fewer than three ticks in 3.5 s";
     for (size_t i = 0; i < ticks.size(); ++i)
         EXPECT_EQ(i % 2 == 0 ? "GetRadiotext(&)" : "GetRdsStation(&, &)", Described(ticks[i])) << i;
+    // Every second on average: a timer's ticks keep to its period, so one
+    // that comes late (a busy machine) is followed by a shorter gap (678 ms
+    // seen in the guest), and only the mean tells the period.
+    size_t gaps = 0;
     for (size_t i = 2; i < ticks.size(); i += 2) {
         const long long gap = ticks[i].microseconds - ticks[i - 2].microseconds;
-        EXPECT_GT(gap, 800000) << i;
-        EXPECT_LT(gap, 1600000) << i;
+        EXPECT_LT(gap, 2000000) << "a tick missed at " << i;
+        ++gaps;
     }
+    const size_t last = (ticks.size() - 1) & ~size_t{1};
+    const long long mean = (ticks[last].microseconds - ticks[0].microseconds) / static_cast<long long>(gaps);
+    EXPECT_GT(mean, 900000) << "over " << gaps << " gaps";
+    EXPECT_LT(mean, 1300000) << "over " << gaps << " gaps";
 
     // An emptied text and a vanished station, as RDS Text and RDS Station would leave them.
     ASSERT_TRUE(console->SetScript({"RadiotextResult=0", "StationResult=0"}));
