@@ -11,6 +11,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -795,22 +796,21 @@ INSTANTIATE_TEST_SUITE_P(Setup, InUseTest, ::testing::ValuesIn(HoldCases),
 // the setup's log says it waits for it: the run waits, then replaces it.
 struct MomentaryHold {
     HANDLE file = INVALID_HANDLE_VALUE;
-    std::string waitLine;  // the log line that lets go
-    LONG setupEnded = 0;   // set once the run has ended, with or without the line
-    LONG sawTheLine = 0;
+    std::string waitLine;                 // the log line that lets go
+    std::atomic<bool> setupEnded{false};  // let go then too, with or without the line
+    std::atomic<bool> sawTheLine{false};
 };
 
 DWORD WINAPI LetGoOnceWaitedFor(void *parameter)
 {
     auto *hold = static_cast<MomentaryHold *>(parameter);
-    const DWORD start = GetTickCount();
-    while (InterlockedCompareExchange(&hold->setupEnded, 0, 0) == 0 && GetTickCount() - start < SetupTimeoutMs) {
-        if (LogOf(SetupLog).find(hold->waitLine) != std::string::npos) {
-            InterlockedExchange(&hold->sawTheLine, 1);
-            break;
-        }
-        Sleep(20);
-    }
+    WaitFor(
+        [&] {
+            if (LogOf(SetupLog).find(hold->waitLine) != std::string::npos)
+                hold->sawTheLine = true;
+            return hold->sawTheLine || hold->setupEnded;
+        },
+        SetupTimeoutMs);
     CloseHandle(hold->file);
     return 0;
 }
@@ -833,11 +833,11 @@ TEST_F(SetupTest, AShortcutHeldForAMomentIsWaitedForAndThenReplaced)
     ASSERT_NE(watcher, nullptr) << "error " << GetLastError();
 
     const long code = Install();
-    InterlockedExchange(&hold.setupEnded, 1);
+    hold.setupEnded = true;
     ASSERT_EQ(WaitForSingleObject(watcher, 10000), WAIT_OBJECT_0) << "the watcher did not end";
     CloseHandle(watcher);
     const std::string log = LogOf(SetupLog);
-    EXPECT_EQ(hold.sawTheLine, 1) << "the run never said it waits for the shortcut: " << log;
+    EXPECT_TRUE(hold.sawTheLine) << "the run never said it waits for the shortcut: " << log;
     ASSERT_EQ(code, Done) << log;
     EXPECT_EQ(Listed(NamesOf(TreeOf(ShortcutsFolder()))), Listed({L"Velmaro FM Console.lnk", L"Velmaro FM Guide.lnk"}));
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
